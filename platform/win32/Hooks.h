@@ -1,0 +1,22 @@
+// Points where a front end takes part in the machine's life: answering
+// message boxes and watching each yield.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/Types.h"
+
+namespace win32 {
+
+class Hooks {
+public:
+    // Shows a message box and returns the button pressed. Without one, every
+    // box is answered with OK at once.
+    std::function<int(std::u16string_view caption, std::u16string_view text, UINT style)> messageBox;
+    // Called after every pump of the message queue, when windows have painted.
+    std::vector<std::function<void()>> afterPump;
+};
+
+}  // namespace win32

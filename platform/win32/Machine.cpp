@@ -1,0 +1,68 @@
+#include "platform/win32/Machine.h"
+
+#include "platform/win32/Hooks.h"
+#include "platform/win32/ObjectTable.h"
+#include "platform/win32/files/DriveTable.h"
+#include "platform/win32/gdi/GdiObjects.h"
+#include "platform/win32/gdi/Stock.h"
+#include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel/ModuleTable.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/user/Clipboard.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user/InputQueue.h"
+
+namespace win32 {
+
+namespace {
+Machine* gCurrent = nullptr;
+}
+
+struct Machine::State {
+    ObjectTable objects;
+    Desktop desktop{objects};
+    DriveTable drives;
+    Clock clock;
+    CodePage codePage{1251};
+    InputQueue input;
+    ProgramTable programs;
+    ModuleTable modules;
+    Clipboard clipboard;
+    Hooks hooks;
+    StockObjects stock;
+};
+
+Machine::Machine() : state_(std::make_unique<State>()) { gdi::createStockObjects(*this); }
+
+Machine::~Machine() {
+    // Programs own windows; end them while the tables still exist.
+    state_->programs.endAll();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Machine* Machine::current() { return gCurrent; }
+void Machine::setCurrent(Machine* machine) { gCurrent = machine; }
+
+DriveTable& Machine::drives() { return state_->drives; }
+Clock& Machine::clock() { return state_->clock; }
+CodePage& Machine::codePage() { return state_->codePage; }
+ObjectTable& Machine::objects() { return state_->objects; }
+Desktop& Machine::desktop() { return state_->desktop; }
+InputQueue& Machine::input() { return state_->input; }
+ProgramTable& Machine::programs() { return state_->programs; }
+ModuleTable& Machine::modules() { return state_->modules; }
+Clipboard& Machine::clipboard() { return state_->clipboard; }
+Hooks& Machine::hooks() { return state_->hooks; }
+StockObjects& Machine::stock() { return state_->stock; }
+
+MachineScope::MachineScope() : machine_(std::make_unique<Machine>()), previous_(Machine::current()) {
+    Machine::setCurrent(machine_.get());
+}
+
+MachineScope::~MachineScope() {
+    machine_.reset();
+    Machine::setCurrent(previous_);
+}
+
+}  // namespace win32

@@ -1,0 +1,37 @@
+// What Windows keeps about a file beyond its bytes: attributes and the three
+// times. Attributes and the creation time live in extended attributes where
+// the host file system has them; read-only is also the permission bits.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/win32/Types.h"
+
+namespace win32::files {
+
+struct FileTimes {
+    std::int64_t creation = 0;  // FILETIME ticks
+    std::int64_t lastAccess = 0;
+    std::int64_t lastWrite = 0;
+};
+
+// INVALID_FILE_ATTRIBUTES when the path does not exist.
+DWORD attributesOf(const std::filesystem::path& path);
+bool setAttributes(const std::filesystem::path& path, DWORD attributes);
+// For a file descriptor of a file this machine just created.
+void initNewFile(int fd, std::int64_t now);
+
+bool timesOf(const std::filesystem::path& path, FileTimes& times);
+bool timesOf(int fd, FileTimes& times);
+// Null members are left as they are.
+bool setTimes(int fd, const std::int64_t* creation, const std::int64_t* lastAccess, const std::int64_t* lastWrite);
+
+FILETIME toFileTime(std::int64_t ticks);
+std::int64_t fromFileTime(const FILETIME& ft);
+
+// Windows error code for an errno value; `parentMissing` turns "no such
+// file" into "no such path".
+DWORD errorFromErrno(int err, bool parentMissing = false);
+
+}  // namespace win32::files

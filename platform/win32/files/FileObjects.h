@@ -1,0 +1,35 @@
+// Open files and directory searches as the handle table holds them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/win32/ObjectTable.h"
+#include "platform/win32/Types.h"
+
+namespace win32 {
+
+class FileObject : public Object {
+public:
+    static constexpr ObjectKind kKind = ObjectKind::File;
+    FileObject() : Object(kKind) {}
+    ~FileObject() override;
+
+    int fd = -1;
+    std::filesystem::path host;
+    bool canWrite = false;
+    bool wrote = false;        // its times must be the machine's at close
+    bool timesSet = false;     // SetFileTime took over
+    std::int64_t lastWrite = 0;
+};
+
+class FindObject : public Object {
+public:
+    static constexpr ObjectKind kKind = ObjectKind::Find;
+    FindObject() : Object(kKind) {}
+    std::vector<WIN32_FIND_DATAA> matches;
+    std::size_t next = 0;
+};
+
+}  // namespace win32

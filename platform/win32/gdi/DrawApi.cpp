@@ -1,0 +1,76 @@
+// Bit-block transfers, single pixels and filled rectangles.
+#include "platform/win32/gdi/Current.h"
+#include "platform/win32/gdi/SurfaceDC.h"
+#include "platform/win32/gdi32.h"
+
+using namespace win32;
+using win32::gdi::lookup;
+
+extern "C" {
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(dest);
+    if (m == nullptr || d == nullptr) return FALSE;
+    pixels::Surface* ds = gdi::surfaceOf(*m, *d);
+    if (ds == nullptr) return FALSE;
+
+    const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+    const bool needsSource = ((op >> 2) & 0x33) != (op & 0x33);
+    DeviceContext* s = nullptr;
+    pixels::Surface* ss = nullptr;
+    if (needsSource) {
+        s = lookup<DeviceContext>(src);
+        if (s == nullptr) return FALSE;
+        ss = gdi::surfaceOf(*m, *s);
+        if (ss == nullptr) return FALSE;
+    }
+    COLORREF brush = RGB(255, 255, 255);
+    if (Brush* b = lookup<Brush>(d->brush)) brush = b->color;
+    pixels::MonoColours mono;
+    mono.foreground = d->textColor;
+    mono.background = (ds->format() == pixels::Format::Mono1 && s != nullptr) ? s->bkColor : d->bkColor;
+    pixels::blit(*ds, x, y, width, height, ss, srcX, srcY, rop, brush, mono);
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
+    Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(dc);
+    if (m == nullptr || d == nullptr) return CLR_INVALID;
+    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
+    s->setPixel(x, y, color & 0xFFFFFFu);
+    return s->pixel(x, y);
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+    Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(dc);
+    if (m == nullptr || d == nullptr) return CLR_INVALID;
+    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
+    return s->pixel(x, y);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    Machine* m = gdi::machine();
+    if (m == nullptr) return 0;
+    auto b = std::make_unique<Brush>();
+    b->color = color & 0xFFFFFFu;
+    return m->objects().add(std::move(b));
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(dc);
+    Brush* b = lookup<Brush>(brush);
+    if (m == nullptr || d == nullptr || b == nullptr || rect == nullptr) return 0;
+    if (b->hollow) return 1;
+    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    if (s == nullptr) return 0;
+    s->fill(pixels::Rect{rect->left, rect->top, rect->right, rect->bottom}, b->color);
+    return 1;
+}
+
+}  // extern "C"

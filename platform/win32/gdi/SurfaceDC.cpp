@@ -1,0 +1,32 @@
+#include "platform/win32/gdi/SurfaceDC.h"
+
+#include "platform/win32/Machine.h"
+#include "platform/win32/ObjectTable.h"
+#include "platform/win32/gdi/GdiObjects.h"
+#include "platform/win32/user/Desktop.h"
+
+namespace win32::gdi {
+
+HDC createSurfaceDC(ObjectTable& objects, pixels::Surface* target) {
+    auto dc = std::make_unique<DeviceContext>(DeviceContext::Type::Surface);
+    dc->target = target;
+    return objects.add(std::move(dc));
+}
+
+void deleteSurfaceDC(ObjectTable& objects, HDC dc) {
+    if (objects.get<DeviceContext>(dc) != nullptr) objects.remove(dc);
+}
+
+pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc) {
+    switch (dc.type) {
+        case DeviceContext::Type::Screen: return &machine.desktop().screen();
+        case DeviceContext::Type::Surface: return dc.target;
+        case DeviceContext::Type::Memory: {
+            Bitmap* b = machine.objects().get<Bitmap>(dc.bitmap);
+            return b != nullptr && b->surface.valid() ? &b->surface : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace win32::gdi

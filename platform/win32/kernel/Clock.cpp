@@ -1,0 +1,28 @@
+#include "platform/win32/kernel/Clock.h"
+
+#include <chrono>
+
+namespace win32 {
+
+std::int64_t Clock::hostNow() {
+    using namespace std::chrono;
+    const auto since = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    return kUnixEpoch + since / 100;
+}
+
+std::int64_t Clock::now() const { return frozen_ ? frozenAt_ : hostNow() + offset_; }
+
+void Clock::set(std::int64_t ticks) {
+    if (frozen_) {
+        frozenAt_ = ticks;
+    } else {
+        offset_ = ticks - hostNow();
+    }
+}
+
+void Clock::freeze(std::int64_t ticks) {
+    frozen_ = true;
+    frozenAt_ = ticks;
+}
+
+}  // namespace win32

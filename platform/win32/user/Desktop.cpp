@@ -1,0 +1,231 @@
+#include "platform/win32/user/Desktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win32/ObjectTable.h"
+#include "platform/win32/files/DriveTable.h"
+#include "platform/win32/gdi/SurfaceDC.h"
+
+namespace win32 {
+
+Desktop::Desktop(ObjectTable& objects)
+    : objects_(objects), screen_(kScreenWidth, kScreenHeight, pixels::Format::Bgrx32) {
+    screen_.fill(screen_.bounds(), kBackground);
+    auto w = std::make_unique<Window>();
+    Window* raw = w.get();
+    desktop_ = objects_.add(std::move(w));
+    raw->handle = desktop_;
+    raw->rect = RECT{0, 0, kScreenWidth, kScreenHeight};
+    raw->visible = true;
+}
+
+HWND Desktop::create(std::u16string title, const RECT& rect, WindowClient* client) {
+    auto w = std::make_unique<Window>();
+    Window* raw = w.get();
+    const HWND h = objects_.add(std::move(w));
+    raw->handle = h;
+    raw->title = std::move(title);
+    raw->rect = rect;
+    raw->client = client;
+    raw->backing = pixels::Surface(raw->width(), raw->height(), pixels::Format::Bgrx32);
+    order_.push_back(h);
+    restack(h);
+    return h;
+}
+
+Window* Desktop::get(HWND window) const {
+    if (window == desktop_) return nullptr;
+    return objects_.get<Window>(window);
+}
+
+void Desktop::destroy(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    const pixels::Rect area = w->screenRect();
+    const bool wasVisible = w->visible;
+    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    objects_.remove(window);
+    if (active_ == window || focus_ == window) {
+        active_ = focus_ = 0;
+        for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+            Window* c = get(*it);
+            if (c != nullptr && c->visible) {
+                active_ = focus_ = *it;
+                break;
+            }
+        }
+    }
+    if (wasVisible) repaintArea(area);
+}
+
+void Desktop::show(HWND window, bool visible) {
+    Window* w = get(window);
+    if (w == nullptr || w->visible == visible) return;
+    w->visible = visible;
+    if (visible) {
+        w->dirty = true;
+        paintInto(*w);
+        composeVisible(*w, screen_.bounds());
+    } else {
+        if (active_ == window) active_ = 0;
+        if (focus_ == window) focus_ = 0;
+        repaintArea(w->screenRect());
+    }
+}
+
+void Desktop::move(HWND window, const RECT& rect) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    const pixels::Rect old = w->screenRect();
+    const bool resized = (rect.right - rect.left) != w->width() || (rect.bottom - rect.top) != w->height();
+    w->rect = rect;
+    if (resized) {
+        w->backing = pixels::Surface(w->width(), w->height(), pixels::Format::Bgrx32);
+        w->dirty = true;
+        if (w->client != nullptr) w->client->onResize(w->width(), w->height());
+    }
+    if (!w->visible) return;
+    repaintArea(old);
+    paintInto(*w);
+    composeVisible(*w, screen_.bounds());
+}
+
+void Desktop::restack(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+    // Top of its band: normal windows stay below every top-most one.
+    auto pos = order_.end();
+    if (!w->topmost) {
+        pos = std::find_if(order_.begin(), order_.end(), [&](HWND h) {
+            const Window* o = get(h);
+            return o != nullptr && o->topmost;
+        });
+    }
+    order_.insert(pos, window);
+}
+
+void Desktop::raise(HWND window, bool topmost) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    w->topmost = topmost;
+    restack(window);
+    if (w->visible) composeVisible(*w, screen_.bounds());
+}
+
+void Desktop::activate(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    active_ = focus_ = window;
+}
+
+void Desktop::invalidate(HWND window) {
+    if (Window* w = get(window)) w->dirty = true;
+}
+
+void Desktop::present(HWND window) {
+    if (Window* w = get(window); w != nullptr && w->visible) composeVisible(*w, screen_.bounds());
+}
+
+bool Desktop::hasPending() const {
+    for (HWND h : order_) {
+        const Window* w = get(h);
+        if (w != nullptr && w->visible && w->dirty) return true;
+    }
+    return false;
+}
+
+void Desktop::paintPending() {
+    for (HWND h : order_) {
+        Window* w = get(h);
+        if (w != nullptr && w->visible && w->dirty) {
+            paintInto(*w);
+            composeVisible(*w, screen_.bounds());
+        }
+    }
+}
+
+HWND Desktop::windowAt(int x, int y) const {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const Window* w = get(*it);
+        if (w != nullptr && w->visible && w->screenRect().contains(x, y)) return *it;
+    }
+    return 0;
+}
+
+HWND Desktop::findByTitle(std::u16string_view title) const {
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const Window* w = get(*it);
+        if (w != nullptr && namesEqualIgnoreCase(w->title, title)) return *it;
+    }
+    return 0;
+}
+
+void Desktop::paintInto(Window& w) {
+    if (!w.dirty) return;
+    w.dirty = false;
+    if (w.client == nullptr || !w.backing.valid()) return;
+    const HDC dc = gdi::createSurfaceDC(objects_, &w.backing);
+    w.client->paint(dc, w.width(), w.height());
+    gdi::deleteSurfaceDC(objects_, dc);
+}
+
+void Desktop::composeVisible(Window& w, const pixels::Rect& limit) {
+    const pixels::Rect area = pixels::intersect(pixels::intersect(w.screenRect(), limit), screen_.bounds());
+    if (area.empty() || !w.backing.valid()) return;
+
+    // Rectangles of the visible windows above this one.
+    std::vector<pixels::Rect> above;
+    bool seen = false;
+    for (HWND h : order_) {
+        if (h == w.handle) {
+            seen = true;
+            continue;
+        }
+        if (!seen) continue;
+        const Window* o = get(h);
+        if (o != nullptr && o->visible) {
+            const pixels::Rect r = pixels::intersect(o->screenRect(), area);
+            if (!r.empty()) above.push_back(r);
+        }
+    }
+
+    std::vector<std::pair<int, int>> spans;
+    for (int y = area.top; y < area.bottom; ++y) {
+        spans.assign(1, {area.left, area.right});
+        for (const auto& r : above) {
+            if (y < r.top || y >= r.bottom) continue;
+            std::vector<std::pair<int, int>> next;
+            for (auto [a, b] : spans) {
+                if (r.right <= a || r.left >= b) {
+                    next.emplace_back(a, b);
+                    continue;
+                }
+                if (r.left > a) next.emplace_back(a, r.left);
+                if (r.right < b) next.emplace_back(r.right, b);
+            }
+            spans.swap(next);
+        }
+        const std::uint8_t* src = w.backing.row(y - w.rect.top);
+        std::uint8_t* dst = screen_.row(y);
+        for (auto [a, b] : spans)
+            std::memcpy(dst + static_cast<std::size_t>(a) * 4, src + static_cast<std::size_t>(a - w.rect.left) * 4,
+                        static_cast<std::size_t>(b - a) * 4);
+    }
+}
+
+void Desktop::repaintArea(const pixels::Rect& area) {
+    const pixels::Rect a = pixels::intersect(area, screen_.bounds());
+    if (a.empty()) return;
+    screen_.fill(a, kBackground);
+    for (HWND h : order_) {
+        Window* w = get(h);
+        if (w == nullptr || !w->visible) continue;
+        if (pixels::intersect(w->screenRect(), a).empty()) continue;
+        paintInto(*w);
+        composeVisible(*w, a);
+    }
+}
+
+}  // namespace win32

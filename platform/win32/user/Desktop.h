@@ -1,0 +1,67 @@
+// The screen and the windows on it. There is no compositor: a window paints
+// into the screen when it is shown, moved or repainted, so pixels drawn
+// straight onto the screen stay until a window paints over them.
+#pragma once
+
+#include <vector>
+
+#include "platform/win32/Types.h"
+#include "platform/win32/pixels/Surface.h"
+#include "platform/win32/user/Window.h"
+
+namespace win32 {
+
+class ObjectTable;
+
+class Desktop {
+public:
+    static constexpr int kScreenWidth = 1280;
+    static constexpr int kScreenHeight = 1024;
+    static constexpr COLORREF kBackground = RGB(0, 128, 128);
+
+    explicit Desktop(ObjectTable& objects);
+
+    pixels::Surface& screen() { return screen_; }
+    HWND desktopWindow() const { return desktop_; }
+
+    HWND create(std::u16string title, const RECT& rect, WindowClient* client);
+    void destroy(HWND window);
+    Window* get(HWND window) const;
+
+    void show(HWND window, bool visible);
+    // Moves and sizes; the uncovered area is repainted from the windows below.
+    void move(HWND window, const RECT& rect);
+    // Puts the window at the top of its band (normal or top-most).
+    void raise(HWND window, bool topmost);
+    void activate(HWND window);
+    HWND active() const { return active_; }
+    HWND focus() const { return focus_; }
+
+    void invalidate(HWND window);
+    // Puts the window's current picture on the screen without repainting it.
+    void present(HWND window);
+    // Paints every window whose picture changed, bottom to top.
+    void paintPending();
+    bool hasPending() const;
+
+    // Top-most visible window under a screen point, or 0.
+    HWND windowAt(int x, int y) const;
+    // Bottom to top.
+    const std::vector<HWND>& zOrder() const { return order_; }
+    HWND findByTitle(std::u16string_view title) const;
+
+private:
+    void repaintArea(const pixels::Rect& area);
+    void paintInto(Window& w);
+    void composeVisible(Window& w, const pixels::Rect& limit);
+    void restack(HWND window);
+
+    ObjectTable& objects_;
+    pixels::Surface screen_;
+    HWND desktop_ = 0;
+    std::vector<HWND> order_;
+    HWND active_ = 0;
+    HWND focus_ = 0;
+};
+
+}  // namespace win32

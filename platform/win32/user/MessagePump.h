@@ -1,0 +1,13 @@
+// Handles the messages that are waiting and returns: what a yield to the
+// event loop does on this machine.
+#pragma once
+
+namespace win32 {
+
+class Machine;
+
+// Dispatches queued input to the windows, then lets changed windows paint.
+// Returns the number of input events dispatched.
+int pumpMessages(Machine& machine);
+
+}  // namespace win32

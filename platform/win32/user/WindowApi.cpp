@@ -1,0 +1,117 @@
+// Finding, placing and measuring top-level windows.
+#include <cstring>
+
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/files/DriveTable.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user32.h"
+
+using namespace win32;
+
+namespace {
+
+Window* windowOf(HWND h) {
+    Machine* m = Machine::current();
+    return m == nullptr ? nullptr : m->desktop().get(h);
+}
+
+}  // namespace
+
+extern "C" {
+
+HWND GetDesktopWindow() {
+    Machine* m = Machine::current();
+    return m == nullptr ? 0 : m->desktop().desktopWindow();
+}
+
+HWND FindWindowA(LPCSTR className, LPCSTR title) {
+    Machine* m = Machine::current();
+    if (m == nullptr) return 0;
+    const std::u16string cls = className ? m->codePage().fromAnsi(className) : std::u16string();
+    const std::u16string want = title ? m->codePage().fromAnsi(title) : std::u16string();
+    const auto& order = m->desktop().zOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Window* w = m->desktop().get(*it);
+        if (w == nullptr) continue;
+        if (className != nullptr && !namesEqualIgnoreCase(w->className, cls)) continue;
+        if (title != nullptr && !namesEqualIgnoreCase(w->title, want)) continue;
+        return *it;
+    }
+    return 0;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    Machine* m = Machine::current();
+    Window* w = windowOf(window);
+    if (m == nullptr || w == nullptr) return FALSE;
+    Desktop& desk = m->desktop();
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST) {
+            desk.raise(window, true);
+        } else if (insertAfter == HWND_NOTOPMOST) {
+            desk.raise(window, false);
+        } else if (insertAfter == HWND_TOP) {
+            desk.raise(window, w->topmost);
+        }
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        RECT r = w->rect;
+        if (!(flags & SWP_NOMOVE)) {
+            r.right = x + (r.right - r.left);
+            r.bottom = y + (r.bottom - r.top);
+            r.left = x;
+            r.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            r.right = r.left + std::max(width, 0);
+            r.bottom = r.top + std::max(height, 0);
+        }
+        desk.move(window, r);
+    }
+    if (flags & SWP_SHOWWINDOW) desk.show(window, true);
+    if (flags & SWP_HIDEWINDOW) desk.show(window, false);
+    if (!(flags & SWP_NOACTIVATE)) desk.activate(window);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    Machine* m = Machine::current();
+    if (m == nullptr || rect == nullptr) return FALSE;
+    if (window == m->desktop().desktopWindow()) {
+        *rect = RECT{0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight};
+        return TRUE;
+    }
+    Window* w = windowOf(window);
+    if (w == nullptr) return FALSE;
+    *rect = w->rect;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    Machine* m = Machine::current();
+    return m != nullptr && (window == m->desktop().desktopWindow() || windowOf(window) != nullptr);
+}
+
+HWND GetForegroundWindow() {
+    Machine* m = Machine::current();
+    return m == nullptr ? 0 : m->desktop().active();
+}
+
+HWND GetFocus() {
+    Machine* m = Machine::current();
+    return m == nullptr ? 0 : m->desktop().focus();
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int size) {
+    Machine* m = Machine::current();
+    Window* w = windowOf(window);
+    if (m == nullptr || w == nullptr || text == nullptr || size <= 0) return 0;
+    const std::string ansi = m->codePage().toAnsi(w->title);
+    const int n = std::min(static_cast<int>(ansi.size()), size - 1);
+    std::memcpy(text, ansi.data(), static_cast<std::size_t>(n));
+    text[n] = '\0';
+    return n;
+}
+
+}  // extern "C"
