@@ -1,0 +1,22 @@
+// Opening a FreeType face at a pixel size, and wrapping it as a Font.
+#pragma once
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <memory>
+#include <string>
+
+#include "platform/win32/text/Font.h"
+#include "platform/win32/text/FontLocator.h"
+
+namespace win32::text {
+
+// A face of the file with its em set to pixelHeight (the nearest strike for
+// bitmap-only fonts); nullptr and error on failure.
+FT_Face openFace(const FontFile& file, int pixelHeight, std::string& error);
+
+// Takes ownership of face.
+std::shared_ptr<Font> makeFont(FT_Face face, const FontRequest& request);
+
+}  // namespace win32::text

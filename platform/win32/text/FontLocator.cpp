@@ -1,0 +1,102 @@
+#include "platform/win32/text/FontLocator.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+
+namespace win32::text {
+
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && equalNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// Families in the match, in all the names (and languages) it carries.
+bool matchHasFamily(FcPattern* match, std::string_view family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (equalNoCase(reinterpret_cast<const char*>(name), family)) return true;
+    }
+    return false;
+}
+
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+// A configuration of our own rather than fontconfig's global one, so that it
+// is released at exit and nothing else in the process depends on it.
+FcConfig* configuration() {
+    struct ConfigDeleter {
+        void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+    };
+    static const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    return config.get();
+}
+
+}  // namespace
+
+bool isFontPath(std::string_view family) {
+    return family.find('/') != std::string_view::npos || endsWithNoCase(family, ".ttf") ||
+           endsWithNoCase(family, ".otf") || endsWithNoCase(family, ".ttc");
+}
+
+bool isGenericFamily(std::string_view family) {
+    static constexpr std::array<std::string_view, 10> kGeneric = {
+        "sans-serif", "sans", "serif", "monospace", "mono", "cursive", "fantasy", "system-ui", "emoji", "math"};
+    return std::any_of(kGeneric.begin(), kGeneric.end(), [&](std::string_view g) { return equalNoCase(g, family); });
+}
+
+bool locateFont(const FontRequest& request, FontFile& out, std::string& error) {
+    FcConfig* config = configuration();
+    const std::string notFound = "font not found: " + request.family;
+    if (config == nullptr) {
+        error = notFound + " (fontconfig could not start)";
+        return false;
+    }
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) {
+        error = notFound + " (out of memory)";
+        return false;
+    }
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, static_cast<double>(request.pixelHeight));
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config, pattern.get(), &result));
+    if (!match || result != FcResultMatch) {
+        error = notFound;
+        return false;
+    }
+    if (!isGenericFamily(request.family) && !matchHasFamily(match.get(), request.family)) {
+        error = notFound;
+        return false;
+    }
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
+        error = notFound;
+        return false;
+    }
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    out.path = reinterpret_cast<const char*>(file);
+    out.faceIndex = index;
+    return true;
+}
+
+}  // namespace win32::text
