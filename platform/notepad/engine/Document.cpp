@@ -1,0 +1,59 @@
+#include "platform/notepad/engine/Document.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace notepad {
+
+namespace {
+
+constexpr std::size_t kBinarySniffUnits16 = 32 * 1024;
+
+bool hasNulByte(const std::uint8_t* p, std::uint64_t count) {
+    return count > 0 && std::memchr(p, 0, static_cast<std::size_t>(count)) != nullptr;
+}
+
+bool hasNulUnit(const std::uint8_t* p, std::uint64_t count) {
+    const std::uint64_t units = std::min<std::uint64_t>(count / 2, kBinarySniffUnits16);
+    for (std::uint64_t i = 0; i < units; ++i)
+        if (p[2 * i] == 0 && p[2 * i + 1] == 0) return true;
+    return false;
+}
+
+bool isBreakUnit(std::uint32_t u) { return u == 0x0A || u == 0x0D; }
+
+}  // namespace
+
+Document::Document(std::unique_ptr<MappedFile> file) : file_(std::move(file)) {
+    const std::uint8_t* data = file_->data();
+    const std::uint64_t size = file_->size();
+    const EncodingGuess guess = detectEncoding(data, size);
+    encoding_ = guess.encoding;
+    textBegin_ = guess.bomSize;
+    const std::uint8_t* text = data ? data + textBegin_ : nullptr;
+    const std::uint64_t textSize = size - textBegin_;
+    if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be)
+        binary_ = hasNulUnit(text, textSize);
+    else
+        binary_ = hasNulByte(text, std::min<std::uint64_t>(textSize, kSniffBytes));
+}
+
+std::unique_ptr<Document> Document::open(const std::filesystem::path& path, std::string& error) {
+    std::unique_ptr<MappedFile> file = MappedFile::open(path, error);
+    if (!file) return nullptr;
+    return std::unique_ptr<Document>(new Document(std::move(file)));
+}
+
+bool Document::endsWithLineBreak() const {
+    const std::uint64_t size = file_->size();
+    const std::uint8_t* data = file_->data();
+    if (size <= textBegin_) return false;
+    if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Ansi1251) return isBreakUnit(data[size - 1]);
+    // UTF-16: a stray last byte of an odd-sized file is not a line break.
+    if ((size - textBegin_) % 2 != 0) return false;
+    const std::uint8_t first = data[size - 2], second = data[size - 1];
+    const std::uint32_t unit = encoding_ == Encoding::Utf16Le ? (first | (second << 8u)) : ((first << 8u) | second);
+    return isBreakUnit(unit);
+}
+
+}  // namespace notepad

@@ -1,0 +1,66 @@
+// Word wrap of a document into visual lines, one line at a time, the way an
+// edit control wraps: nothing about the whole document is kept, so the work
+// of a call grows with the length of the line it lays out and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/notepad/engine/Document.h"
+#include "platform/notepad/engine/GlyphWidths.h"
+
+namespace notepad {
+
+// Text drawn from x (pixels from the line's left edge) onwards. Tabs split
+// a line into runs and belong to none of them.
+struct Run {
+    int x = 0;
+    std::u16string text;
+
+    bool operator==(const Run&) const = default;
+};
+
+struct VisualLine {
+    std::uint64_t begin = 0;  // byte offset of the first character
+    // Byte offset where the next visual line begins (past the line break, if
+    // the line ends in one), or TextLayout::kNoNextLine for the last line.
+    std::uint64_t end = 0;
+    std::vector<Run> runs;
+};
+
+class TextLayout {
+public:
+    static constexpr std::uint64_t kNoNextLine = std::numeric_limits<std::uint64_t>::max();
+
+    // wrapWidth and tabWidth in pixels; values below 1 count as 1.
+    TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth);
+
+    // Lays out the visual line starting at begin, which must be the start of
+    // a visual line (textBegin() or the end of another line).
+    //
+    // Wrap rules: a line breaks after the last run of spaces (or tab, or
+    // hyphen) that still fits; spaces and tabs never push a break themselves
+    // but hang past the edge; a word wider than the whole line breaks after
+    // its last character that fits, and every line takes at least one
+    // character. A document that ends in a line break has one more, empty,
+    // line after it, as an edit control shows; so has an empty document.
+    VisualLine lineAt(std::uint64_t begin) const;
+
+    // True when no visual line starts at offset: it is kNoNextLine, or the
+    // end of a text that does not end in a line break.
+    bool atEnd(std::uint64_t offset) const;
+
+    std::uint64_t textBegin() const { return document_.textBegin(); }
+    std::uint64_t textEnd() const { return document_.size(); }
+    const Document& document() const { return document_; }
+
+private:
+    const Document& document_;
+    GlyphWidths& widths_;
+    int wrapWidth_;
+    int tabWidth_;
+};
+
+}  // namespace notepad

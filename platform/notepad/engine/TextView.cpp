@@ -1,0 +1,49 @@
+#include "platform/notepad/engine/TextView.h"
+
+#include <algorithm>
+
+namespace notepad {
+
+TextView::TextView(const TextLayout& layout, int linesPerPage)
+    : layout_(layout), linesPerPage_(static_cast<std::size_t>(std::max(1, linesPerPage))), top_(layout.textBegin()) {
+    scrollTo(top_);
+}
+
+void TextView::extend(std::vector<VisualLine>& lines, std::size_t count) const {
+    if (lines.empty()) lines.push_back(layout_.lineAt(top_));
+    while (lines.size() < count && !layout_.atEnd(lines.back().end)) lines.push_back(layout_.lineAt(lines.back().end));
+}
+
+void TextView::scrollTo(std::uint64_t visualLineBegin) {
+    top_ = std::clamp(visualLineBegin, layout_.textBegin(), layout_.textEnd());
+    lines_.clear();
+    extend(lines_, linesPerPage_ + 1);
+}
+
+bool TextView::scrollBy(std::size_t count) {
+    // The lines from the top through the page that would follow the move.
+    std::vector<VisualLine> lines = std::move(lines_);
+    extend(lines, count + linesPerPage_ + 1);
+    // Stop where the last linesPerPage lines fill the page.
+    const std::size_t step = lines.size() > linesPerPage_ ? std::min(count, lines.size() - linesPerPage_) : 0;
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(step);
+    const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), step + linesPerPage_ + 1));
+    lines_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    top_ = lines_.front().begin;
+    return step > 0;
+}
+
+bool TextView::pageDown() { return scrollBy(linesPerPage_); }
+
+bool TextView::lineDown() { return scrollBy(1); }
+
+double TextView::progress() const {
+    const std::uint64_t begin = layout_.textBegin();
+    const std::uint64_t end = layout_.textEnd();
+    if (end <= begin) return 1.0;
+    const std::size_t full = std::min(lines_.size(), linesPerPage_);
+    const std::uint64_t shown = std::min(lines_[full - 1].end, end);
+    return static_cast<double>(shown - begin) / static_cast<double>(end - begin);
+}
+
+}  // namespace notepad

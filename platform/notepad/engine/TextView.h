@@ -1,0 +1,51 @@
+// The lines of a document on screen, scrolled as an edit control scrolls.
+// Holds only the visible lines; scrolling lays out the lines it passes
+// over and the new page, never the document.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/notepad/engine/TextLayout.h"
+
+namespace notepad {
+
+class TextView {
+public:
+    // linesPerPage: lines fully shown; values below 1 count as 1.
+    TextView(const TextLayout& layout, int linesPerPage);
+
+    // The page from the top line: up to linesPerPage lines, plus the line
+    // below them (shown in part) when there is one.
+    const std::vector<VisualLine>& visibleLines() const { return lines_; }
+
+    int linesPerPage() const { return static_cast<int>(linesPerPage_); }
+
+    // Scrolls down by a page, or less at the end of the document, which
+    // stops with its last linesPerPage lines in view (so the last page may
+    // repeat lines of the one before). False when the view did not move.
+    bool pageDown();
+    // Scrolls down by one line under the same stop. False when it did not move.
+    bool lineDown();
+
+    // Share of the document's text up to the end of the last fully visible
+    // line: 1.0 once the end is in view, and for an empty document.
+    double progress() const;
+
+    std::uint64_t topOffset() const { return top_; }
+    // Puts the visual line that starts at visualLineBegin at the top.
+    void scrollTo(std::uint64_t visualLineBegin);
+
+private:
+    bool scrollBy(std::size_t count);
+    // Lays out lines after the last one held until `lines` has `count` of
+    // them or the document ends.
+    void extend(std::vector<VisualLine>& lines, std::size_t count) const;
+
+    const TextLayout& layout_;
+    std::size_t linesPerPage_;
+    std::uint64_t top_;
+    std::vector<VisualLine> lines_;
+};
+
+}  // namespace notepad
