@@ -1,0 +1,178 @@
+#include "platform/ijl/Encoder.h"
+
+#include <csetjmp>
+#include <new>
+#include <stdexcept>
+
+#include "platform/ijl/ErrorTrap.h"
+
+namespace ijl {
+namespace {
+
+constexpr std::size_t kFirstChunk = 64 * 1024;
+
+// One destination for both targets: a fixed block (overflow is a failure) or a
+// vector that grows.
+struct Destination {
+    jpeg_destination_mgr manager;  // first, so cinfo->dest leads back here
+    unsigned char* block = nullptr;
+    std::size_t capacity = 0;
+    // libjpeg asks for more room as soon as the block is full, before it knows
+    // whether another byte follows; this byte takes the next one, and only a
+    // byte actually stored here means the data does not fit.
+    unsigned char spill = 0;
+    bool spilling = false;
+    std::vector<unsigned char>* growable = nullptr;
+    std::size_t length = 0;
+};
+
+void startSpill(Destination& destination) {
+    destination.spilling = true;
+    destination.manager.next_output_byte = &destination.spill;
+    destination.manager.free_in_buffer = 1;
+}
+
+Destination& destinationOf(j_compress_ptr cinfo) {
+    return *reinterpret_cast<Destination*>(cinfo->dest);
+}
+
+j_common_ptr common(j_compress_ptr cinfo) {
+    return reinterpret_cast<j_common_ptr>(cinfo);
+}
+
+// Resizes without letting an exception cross libjpeg's C frames.
+bool tryResize(std::vector<unsigned char>& bytes, std::size_t size) {
+    try {
+        bytes.resize(size);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+void startDestination(j_compress_ptr cinfo) {
+    Destination& destination = destinationOf(cinfo);
+    if (destination.growable == nullptr) {
+        // libjpeg stores a byte before it checks the room left, so an empty
+        // block must never be offered as it is.
+        if (destination.capacity == 0) {
+            startSpill(destination);
+        } else {
+            destination.manager.next_output_byte = destination.block;
+            destination.manager.free_in_buffer = destination.capacity;
+        }
+        return;
+    }
+    if (!tryResize(*destination.growable, kFirstChunk)) {
+        failOperation(common(cinfo), kIjlOutOfMemory);
+    }
+    destination.manager.next_output_byte = destination.growable->data();
+    destination.manager.free_in_buffer = destination.growable->size();
+}
+
+// libjpeg calls this when the whole buffer is full.
+boolean extendDestination(j_compress_ptr cinfo) {
+    Destination& destination = destinationOf(cinfo);
+    if (destination.growable == nullptr) {
+        if (destination.spilling) {
+            failOperation(common(cinfo), kIjlBufferTooSmall);
+        }
+        startSpill(destination);
+        return TRUE;
+    }
+    const std::size_t used = destination.growable->size();
+    if (!tryResize(*destination.growable, used * 2)) {
+        failOperation(common(cinfo), kIjlOutOfMemory);
+    }
+    destination.manager.next_output_byte = destination.growable->data() + used;
+    destination.manager.free_in_buffer = destination.growable->size() - used;
+    return TRUE;
+}
+
+void finishDestination(j_compress_ptr cinfo) {
+    Destination& destination = destinationOf(cinfo);
+    if (destination.growable == nullptr) {
+        // While spilling, the unused spill byte means the block is exactly full.
+        destination.length =
+            destination.spilling ? destination.capacity : destination.capacity - destination.manager.free_in_buffer;
+        return;
+    }
+    destination.length = destination.growable->size() - destination.manager.free_in_buffer;
+    destination.growable->resize(destination.length);  // shrinking never allocates
+}
+
+void describePicture(jpeg_compress_struct& cinfo, const BgrPicture& picture, int quality) {
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+    cinfo.write_JFIF_header = TRUE;
+    // 4:2:0: luma at full resolution, both chroma planes halved each way.
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_set_quality(&cinfo, quality, TRUE);
+}
+
+IjlStatus encode(const BgrPicture& picture, int quality, Destination& destination) {
+    if (picture.width > static_cast<int>(JPEG_MAX_DIMENSION) ||
+        picture.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
+        return kIjlUnsupported;
+    }
+    destination.manager.init_destination = startDestination;
+    destination.manager.empty_output_buffer = extendDestination;
+    destination.manager.term_destination = finishDestination;
+
+    ErrorTrap trap;
+    trap.errorStatus = kIjlEncoderFailed;
+    jpeg_compress_struct cinfo{};
+    cinfo.err = armErrorTrap(trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        return trap.status;
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &destination.manager;
+    describePicture(cinfo, picture, quality);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = picture.row(static_cast<int>(cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return kIjlOk;
+}
+
+}  // namespace
+
+IjlStatus encodeIntoBlock(const BgrPicture& picture, int quality, unsigned char* block, std::size_t capacity,
+                          std::size_t& length) {
+    Destination destination{};
+    destination.block = block;
+    destination.capacity = capacity;
+    const IjlStatus status = encode(picture, quality, destination);
+    if (status == kIjlOk) {
+        length = destination.length;
+    }
+    return status;
+}
+
+IjlStatus encodeToBuffer(const BgrPicture& picture, int quality, std::vector<unsigned char>& out) {
+    Destination destination{};
+    destination.growable = &out;
+    const IjlStatus status = encode(picture, quality, destination);
+    if (status != kIjlOk) {
+        out.clear();
+    }
+    return status;
+}
+
+}  // namespace ijl
