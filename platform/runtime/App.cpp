@@ -1,0 +1,10 @@
+#include "platform/runtime/App.h"
+
+namespace runtime {
+
+App& App::current() {
+    static App app{u"C:\\Folivex", u"Folivex", u"folivex"};
+    return app;
+}
+
+}  // namespace runtime

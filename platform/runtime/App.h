@@ -1,0 +1,17 @@
+// The application object: where the program lives and what it is called.
+#pragma once
+
+#include <string>
+
+namespace runtime {
+
+struct App {
+    std::u16string path;     // the application folder, a Windows path without a trailing backslash
+    std::u16string title;    // shown as the caption of message boxes
+    std::u16string exeName;  // the program file's name without extension
+
+    // The running application's description; the front end fills it in.
+    static App& current();
+};
+
+}  // namespace runtime

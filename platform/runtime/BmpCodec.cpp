@@ -1,0 +1,113 @@
+#include "platform/runtime/BmpCodec.h"
+
+#include <cstring>
+
+namespace runtime {
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+}  // namespace
+
+bool looksLikeBmp(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+std::optional<ImageData> decodeBmp(std::span<const std::uint8_t> bytes) {
+    if (!looksLikeBmp(bytes) || bytes.size() < 14 + 40) return std::nullopt;
+    const std::uint8_t* h = bytes.data() + 14;
+    const std::uint32_t headerSize = le32(h);
+    if (headerSize < 40 || 14 + static_cast<std::size_t>(headerSize) > bytes.size()) return std::nullopt;
+    const auto width = static_cast<std::int32_t>(le32(h + 4));
+    const auto rawHeight = static_cast<std::int32_t>(le32(h + 8));
+    const std::uint16_t bpp = le16(h + 14);
+    const std::uint32_t compression = le32(h + 16);
+    std::uint32_t colours = le32(h + 32);
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || compression != 0) return std::nullopt;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return std::nullopt;
+    const bool bottomUp = rawHeight > 0;
+    const int height = bottomUp ? rawHeight : -rawHeight;
+
+    ImageData img;
+    img.width = width;
+    img.height = height;
+    const std::size_t outBytes = img.stride() * static_cast<std::size_t>(height);
+    const std::size_t srcStride = ((static_cast<std::size_t>(width) * bpp + 31) / 32) * 4;
+    if (outBytes / static_cast<std::size_t>(height) != img.stride() || outBytes > kMaxPictureBytes) return std::nullopt;
+
+    // Palette for the indexed forms.
+    std::vector<std::uint8_t> palette;
+    if (bpp <= 8) {
+        if (colours == 0 || colours > (1u << bpp)) colours = 1u << bpp;
+        const std::size_t at = 14 + headerSize;
+        if (at + static_cast<std::size_t>(colours) * 4 > bytes.size()) return std::nullopt;
+        palette.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + colours * 4));
+    }
+    const std::uint32_t offBits = le32(bytes.data() + 10);
+    if (offBits > bytes.size() || (bytes.size() - offBits) / srcStride < static_cast<std::size_t>(height))
+        return std::nullopt;
+
+    img.bgr.assign(outBytes, 0);
+    for (int r = 0; r < height; ++r) {
+        // Output row r counts from the bottom, like the source's when bottom-up.
+        const int srcRow = bottomUp ? r : height - 1 - r;
+        const std::uint8_t* s = bytes.data() + offBits + static_cast<std::size_t>(srcRow) * srcStride;
+        std::uint8_t* d = img.bgr.data() + static_cast<std::size_t>(r) * img.stride();
+        switch (bpp) {
+            case 24: std::memcpy(d, s, static_cast<std::size_t>(width) * 3); break;
+            case 32:
+                for (int x = 0; x < width; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
+                break;
+            default:
+                for (int x = 0; x < width; ++x) {
+                    const int bit = x * bpp;
+                    const int shift = 8 - bpp - (bit & 7);
+                    const unsigned index = (s[bit >> 3] >> shift) & ((1u << bpp) - 1);
+                    if (index < colours) std::memcpy(d + x * 3, palette.data() + index * 4, 3);
+                }
+                break;
+        }
+    }
+    return img;
+}
+
+std::vector<std::uint8_t> encodeBmp24(const ImageData& image) {
+    const std::size_t pixelBytes = image.stride() * static_cast<std::size_t>(image.height);
+    std::vector<std::uint8_t> out;
+    out.reserve(54 + pixelBytes);
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, static_cast<std::uint32_t>(54 + pixelBytes));
+    put32(out, 0);
+    put32(out, 54);
+    put32(out, 40);
+    put32(out, static_cast<std::uint32_t>(image.width));
+    put32(out, static_cast<std::uint32_t>(image.height));
+    put16(out, 1);
+    put16(out, 24);
+    put32(out, 0);
+    put32(out, static_cast<std::uint32_t>(pixelBytes));
+    put32(out, 3780);  // 96 dots per inch
+    put32(out, 3780);
+    put32(out, 0);
+    put32(out, 0);
+    out.insert(out.end(), image.bgr.begin(), image.bgr.begin() + static_cast<std::ptrdiff_t>(pixelBytes));
+    return out;
+}
+
+}  // namespace runtime

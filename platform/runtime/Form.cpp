@@ -1,0 +1,126 @@
+#include "platform/runtime/Form.h"
+
+#include "platform/runtime/IconFile.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/gdi32.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user32.h"
+
+namespace runtime {
+
+namespace {
+
+win32::Desktop& desktop() { return win32::Machine::current()->desktop(); }
+
+HBITMAP loadIcon(std::span<const unsigned char> data) {
+    const std::optional<ImageData> img = decodeIcon(data, win32::kActiveCaptionColour);
+    if (!img) return 0;  // a window without its icon still works
+    const HDC screen = GetDC(0);
+    const HBITMAP bm = CreateCompatibleBitmap(screen, img->width, img->height);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = img->width;
+    bi.bmiHeader.biHeight = img->height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    SetDIBits(screen, bm, 0, static_cast<UINT>(img->height), img->bgr.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(0, screen);
+    return bm;
+}
+
+}  // namespace
+
+Form::Form(FormLayout layout) : layout_(std::move(layout)) {
+    frame_.border = 3;
+    frame_.captionHeight = 18;
+    frame_.minMaxBoxes = false;
+}
+
+Form::~Form() {
+    if (hwnd_ != 0 && win32::Machine::current() != nullptr) desktop().destroy(hwnd_);
+    controls_.clear();
+    if (icon_ != 0 && win32::Machine::current() != nullptr) DeleteObject(icon_);
+}
+
+POINT Form::clientOrigin() const { return POINT{layout_.clientLeft, layout_.clientTop}; }
+
+void Form::Show() {
+    if (hwnd_ != 0 || unloaded_) return;
+    raiseEvent([&] { Form_Load(); });
+    if (unloaded_) return;
+    icon_ = loadIcon(layout_.iconData);
+    frame_.icon = icon_;
+    const RECT rect{layout_.clientLeft - frame_.border, layout_.clientTop - frame_.border - frame_.captionHeight,
+                    layout_.clientLeft + layout_.clientWidth + frame_.border,
+                    layout_.clientTop + layout_.clientHeight + frame_.border};
+    hwnd_ = desktop().create(layout_.caption, rect, this);
+    desktop().show(hwnd_, true);
+    desktop().activate(hwnd_);
+}
+
+void Form::Unload() {
+    if (unloading_ || unloaded_) return;
+    unloading_ = true;
+    int cancel = 0;
+    raiseEvent([&] { Form_Unload(cancel); });
+    if (cancel != 0) {
+        unloading_ = false;
+        return;
+    }
+    // A form closed from inside one of its own events goes when that event ends.
+    if (eventDepth_ > 0) {
+        destroyPending_ = true;
+    } else {
+        destroyWindow();
+    }
+}
+
+void Form::destroyWindow() {
+    destroyPending_ = false;
+    if (hwnd_ != 0) desktop().destroy(hwnd_);
+    hwnd_ = 0;
+    unloaded_ = true;
+}
+
+void Form::controlChanged() {
+    if (hwnd_ != 0) desktop().invalidate(hwnd_);
+}
+
+void Form::paint(HDC dc, int width, int height) {
+    frame_.active = GetForegroundWindow() == hwnd_;
+    const RECT client = win32::paintFrame(dc, width, height, layout_.caption, frame_);
+    win32::fillSolid(dc, client, layout_.backColour);
+    for (auto& c : controls_) c->paint(dc, client.left, client.top);
+}
+
+void Form::onMouse(win32::MouseButton button, int x, int y) {
+    if (hwnd_ == 0 || desktop().get(hwnd_) == nullptr) return;
+    const int windowWidth = desktop().get(hwnd_)->width();
+    const RECT client = win32::frameClientRect(windowWidth, 0, frame_);
+    const int cx = x - client.left;
+    const int cy = y - client.top;
+    if (button == win32::MouseButton::LeftDown) {
+        pressed_ = nullptr;
+        for (auto& c : controls_) {
+            if (c->contains(cx, cy)) {
+                pressed_ = c.get();
+                c->mouseDown(cx, cy);
+                break;
+            }
+        }
+        return;
+    }
+    if (button != win32::MouseButton::LeftUp) return;
+    if (pressed_ != nullptr) {
+        Control* c = pressed_;
+        pressed_ = nullptr;
+        c->mouseUp(cx, cy, c->contains(cx, cy));
+        return;
+    }
+    const RECT box = win32::frameCloseBox(windowWidth, frame_);
+    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) Unload();
+}
+
+void Form::onClose() { Unload(); }
+
+}  // namespace runtime
