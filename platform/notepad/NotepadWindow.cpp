@@ -1,0 +1,247 @@
+#include "platform/notepad/NotepadWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "platform/win32/Machine.h"
+#include "platform/win32/files/DriveTable.h"
+#include "platform/win32/gdi32.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user32.h"
+
+namespace notepad {
+
+namespace {
+
+constexpr char16_t kTitleSuffix[] = u" - Блокнот";
+constexpr char16_t kUntitled[] = u"Безымянный";
+constexpr char16_t kAppName[] = u"Блокнот";
+constexpr char16_t kMenu[] = u"Файл   Правка   Формат   Вид   Справка";
+constexpr RECT kDefaultRect{120, 90, 120 + 520, 90 + 400};
+constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kInk = RGB(0, 0, 0);
+constexpr int kCaption = 22;
+constexpr int kMenuTop = 26;
+constexpr int kMenuHeight = 20;
+constexpr int kScrollWidth = 18;
+
+std::u16string trimmed(std::u16string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    std::u16string out(s.substr(b, e - b));
+    if (out.size() >= 2 && out.front() == u'"' && out.back() == u'"') out = out.substr(1, out.size() - 2);
+    return out;
+}
+
+HFONT makeFont(const std::string& family, int pixels, bool bold) {
+    LOGFONTW lf{};
+    lf.lfHeight = -pixels;
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = RUSSIAN_CHARSET;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    const std::u16string face = win32::utf8ToUtf16(family);
+    std::copy_n(face.begin(), std::min<std::size_t>(face.size(), 31), lf.lfFaceName);
+    return CreateFontIndirectW(&lf);
+}
+
+}  // namespace
+
+// Character widths through GDI, fetched 256 at a time and kept.
+class GdiWidths : public GlyphWidths {
+public:
+    explicit GdiWidths(HDC dc) : dc_(dc) {}
+    int advance(char32_t c) override {
+        const std::uint32_t block = static_cast<std::uint32_t>(c) >> 8;
+        auto it = blocks_.find(block);
+        if (it == blocks_.end()) {
+            std::array<int, 256> widths{};
+            GetCharWidth32W(dc_, block << 8, (block << 8) + 255, widths.data());
+            it = blocks_.emplace(block, widths).first;
+        }
+        return it->second[static_cast<std::size_t>(c) & 0xFF];
+    }
+
+private:
+    HDC dc_;
+    std::unordered_map<std::uint32_t, std::array<int, 256>> blocks_;
+};
+
+std::u16string titleFor(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    for (auto& c : name) c = win32::foldCase(c);
+    return name + kTitleSuffix;
+}
+
+RECT NotepadProgram::textArea(int width, int height) {
+    return RECT{5, 50, width - 24, height - 4};
+}
+
+NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int show, const Settings& settings)
+    : machine_(machine), settings_(settings) {
+    frame_.border = 4;
+    frame_.captionHeight = kCaption;
+    frame_.minMaxBoxes = true;
+
+    std::u16string title = std::u16string(kUntitled) + kTitleSuffix;
+    if (!path.empty()) {
+        const auto resolved = machine.drives().resolve(path);
+        std::string error = "no such file";
+        if (resolved && resolved->exists) document_ = Document::open(resolved->host, error);
+        if (document_) {
+            title = titleFor(path);
+        } else {
+            const std::u16string text = u"Не удается найти файл " + path + u".";
+            MessageBoxW(0, text.c_str(), kAppName, MB_ICONEXCLAMATION);
+        }
+    }
+
+    font_ = makeFont(settings_.font, settings_.pixelSize, false);
+    menuFont_ = makeFont("DejaVu Sans", 12, false);
+    pageDC_ = CreateCompatibleDC(0);
+    SelectObject(pageDC_, font_);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(pageDC_, &tm);
+    geometry_ = geometryFor(tm.tmHeight);
+    widths_ = std::make_unique<GdiWidths>(pageDC_);
+
+    hwnd_ = machine.desktop().create(title, kDefaultRect, this);
+    if (auto* w = machine.desktop().get(hwnd_)) w->className = u"Notepad";
+    onResize(kDefaultRect.right - kDefaultRect.left, kDefaultRect.bottom - kDefaultRect.top);
+    if (show != SW_HIDE) {
+        machine.desktop().show(hwnd_, true);
+        if (show != SW_SHOWMINNOACTIVE && show != SW_SHOWNOACTIVATE) machine.desktop().activate(hwnd_);
+    }
+}
+
+NotepadProgram::~NotepadProgram() {
+    if (hwnd_ != 0) machine_.desktop().destroy(hwnd_);
+    if (pageDC_ != 0) {
+        SelectObject(pageDC_, pageDisplaced_);
+        DeleteDC(pageDC_);
+    }
+    if (pageBitmap_ != 0) DeleteObject(pageBitmap_);
+    if (font_ != 0) DeleteObject(font_);
+    if (menuFont_ != 0) DeleteObject(menuFont_);
+}
+
+double NotepadProgram::progress() const { return view_ ? view_->progress() : 1.0; }
+
+void NotepadProgram::onResize(int width, int height) {
+    const RECT area = textArea(width, height);
+    pageWidth_ = std::max<int>(area.right - area.left, 1);
+    pageHeight_ = std::max<int>(area.bottom - area.top, 1);
+    const HDC screen = GetDC(0);
+    const HBITMAP bm = CreateCompatibleBitmap(screen, pageWidth_, pageHeight_);
+    ReleaseDC(0, screen);
+    const HGDIOBJ old = SelectObject(pageDC_, bm);
+    if (pageBitmap_ == 0) {
+        pageDisplaced_ = old;
+    } else {
+        DeleteObject(pageBitmap_);
+    }
+    pageBitmap_ = bm;
+
+    if (document_) {
+        // Re-wrap at the new width, keeping the top line where it was.
+        const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
+        const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(pageDC_, &tm);
+        view_.reset();
+        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, 8 * std::max<int>(tm.tmAveCharWidth, 1));
+        view_ = std::make_unique<TextView>(*layout_, pageHeight_ / geometry_.pitch);
+        if (top != document_->textBegin()) view_->scrollTo(top);
+    }
+    renderPage();
+}
+
+void NotepadProgram::renderPage() {
+    win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, pageHeight_}, kPaper);
+    if (view_) {
+        SetBkMode(pageDC_, TRANSPARENT);
+        SetTextColor(pageDC_, kInk);
+        int y = geometry_.topPadding;
+        for (const VisualLine& line : view_->visibleLines()) {
+            for (const Run& run : line.runs)
+                TextOutW(pageDC_, kLeftMargin + run.x, y, run.text.c_str(), static_cast<int>(run.text.size()));
+            y += geometry_.pitch;
+        }
+    }
+    machine_.desktop().invalidate(hwnd_);
+}
+
+void NotepadProgram::paint(HDC dc, int width, int height) {
+    frame_.active = GetForegroundWindow() == hwnd_;
+    const std::u16string title = machine_.desktop().get(hwnd_) ? machine_.desktop().get(hwnd_)->title : u"";
+    win32::paintFrame(dc, width, height, title, frame_);
+
+    // Menu bar.
+    const HGDIOBJ old = SelectObject(dc, menuFont_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kInk);
+    TextOutW(dc, 10, kMenuTop + 3, kMenu, static_cast<int>(std::char_traits<char16_t>::length(kMenu)));
+    SelectObject(dc, old);
+
+    // The sunken well around the text area, with the edit control's margin rows.
+    const RECT area = textArea(width, height);
+    win32::fillSolid(dc, RECT{4, 46, width - 6, 48}, win32::kShadowColour);
+    win32::fillSolid(dc, RECT{4, 46, 5, height - 4}, win32::kShadowColour);
+    win32::fillSolid(dc, RECT{5, 48, area.right, area.top}, kPaper);
+    BitBlt(dc, area.left, area.top, pageWidth_, pageHeight_, pageDC_, 0, 0, SRCCOPY);
+
+    // Vertical scroll bar with its thumb at the reading position.
+    const RECT bar{area.right, 48, area.right + kScrollWidth, height - 4};
+    win32::fillSolid(dc, bar, RGB(224, 224, 224));
+    const int track = std::max<int>(bar.bottom - bar.top - 2 * kScrollWidth - 20, 1);
+    const int thumbTop = bar.top + kScrollWidth + static_cast<int>(track * std::clamp(progress(), 0.0, 1.0) * 0.999);
+    const RECT up{bar.left, bar.top, bar.right, bar.top + kScrollWidth};
+    const RECT down{bar.left, bar.bottom - kScrollWidth, bar.right, bar.bottom};
+    const RECT thumb{bar.left, thumbTop - (thumbTop > bar.top + kScrollWidth ? 0 : 0), bar.right, thumbTop + 20};
+    for (const RECT& r : {up, down, thumb}) {
+        win32::fillSolid(dc, r, win32::kFaceColour);
+        win32::drawEdge(dc, r, true, 2);
+    }
+    win32::fillSolid(dc, RECT{bar.right, 46, width - 4, height - 4}, win32::kFaceColour);
+}
+
+void NotepadProgram::onKey(BYTE vk, bool down) {
+    if (!down || !view_) return;
+    bool moved = false;
+    switch (vk) {
+        case VK_NEXT:
+            moved = view_->pageDown();
+            if (moved) ++pagesTurned_;
+            break;
+        case VK_DOWN: moved = view_->lineDown(); break;
+        case VK_HOME:
+            view_->scrollTo(document_->textBegin());
+            moved = true;
+            break;
+        default: break;
+    }
+    if (moved) renderPage();
+}
+
+void NotepadProgram::onMouse(win32::MouseButton button, int x, int y) {
+    if (button != win32::MouseButton::LeftUp) return;
+    const int width = machine_.desktop().get(hwnd_) ? machine_.desktop().get(hwnd_)->width() : 0;
+    const RECT box = win32::frameCloseBox(width, frame_);
+    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) onClose();
+}
+
+void NotepadProgram::onClose() {
+    // The program ends with its window.
+    machine_.programs().quit(this);
+}
+
+void installNotepad(win32::Machine& machine, const Settings& settings) {
+    machine.programs().add(u"notepad", [settings](win32::Machine& m, std::u16string_view arguments, int show) {
+        return std::make_unique<NotepadProgram>(m, trimmed(arguments), show, settings);
+    });
+}
+
+}  // namespace notepad

@@ -1,0 +1,76 @@
+// The Notepad stand-in: a program on the emulated machine that shows one
+// document in a window and scrolls it with Page Down.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/engine/Document.h"
+#include "platform/notepad/engine/GlyphWidths.h"
+#include "platform/notepad/engine/TextLayout.h"
+#include "platform/notepad/engine/TextView.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/user/Frame.h"
+#include "platform/win32/user/Window.h"
+
+namespace win32 {
+class Machine;
+}
+
+namespace notepad {
+
+class GdiWidths;
+
+class NotepadProgram : public win32::Program, public win32::WindowClient {
+public:
+    NotepadProgram(win32::Machine& machine, std::u16string path, int show, const Settings& settings);
+    ~NotepadProgram() override;
+
+    HWND hwnd() const { return hwnd_; }
+    // Share of the document up to the last line in view.
+    double progress() const;
+    bool hasDocument() const { return view_ != nullptr; }
+    const TextView* view() const { return view_.get(); }
+    const PageGeometry& geometry() const { return geometry_; }
+    // How often Page Down has moved the text.
+    int pagesTurned() const { return pagesTurned_; }
+
+    void paint(HDC dc, int width, int height) override;
+    void onKey(BYTE vk, bool down) override;
+    void onMouse(win32::MouseButton button, int x, int y) override;
+    void onClose() override;
+    void onResize(int width, int height) override;
+
+    // The text area in window coordinates: where a capture of the window
+    // finds the text and nothing else.
+    static RECT textArea(int width, int height);
+
+private:
+    void renderPage();
+
+    win32::Machine& machine_;
+    win32::FrameStyle frame_;
+    Settings settings_;
+    HWND hwnd_ = 0;
+    HFONT font_ = 0;
+    HFONT menuFont_ = 0;
+    HDC pageDC_ = 0;          // the text area's picture, redrawn only when it scrolls
+    HBITMAP pageBitmap_ = 0;
+    HGDIOBJ pageDisplaced_ = 0;
+    int pageWidth_ = 0, pageHeight_ = 0;
+    PageGeometry geometry_;
+    int pagesTurned_ = 0;
+    std::unique_ptr<Document> document_;
+    std::unique_ptr<GdiWidths> widths_;
+    std::unique_ptr<TextLayout> layout_;
+    std::unique_ptr<TextView> view_;
+};
+
+// Puts the Notepad stand-in into the machine's program table as "notepad".
+void installNotepad(win32::Machine& machine, const Settings& settings = {});
+
+// Upper-cased file name followed by " - Блокнот".
+std::u16string titleFor(const std::u16string& path);
+
+}  // namespace notepad

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what Folivex needs to build and test on Debian 12. Does nothing
+# when everything is there already; otherwise uses apt-get (as root, or
+# through sudo).
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config
+  libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libgtest-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "setup: need root (or sudo) to install ${missing[*]}" >&2; exit 1; }
+  as_root=(sudo)
+fi
+"${as_root[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
