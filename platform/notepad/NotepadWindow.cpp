@@ -171,7 +171,11 @@ void NotepadProgram::renderPage() {
             y += geometry_.pitch;
         }
     }
-    machine_.desktop().invalidate(hwnd_);
+    if (const auto* w = machine_.desktop().get(hwnd_)) {
+        const RECT area = textArea(w->width(), w->height());
+        const RECT bar = scrollBar(w->width(), w->height());
+        machine_.desktop().invalidate(hwnd_, RECT{area.left, bar.top, bar.right, area.bottom});
+    }
 }
 
 void NotepadProgram::paint(HDC dc, int width, int height) {
@@ -191,21 +195,36 @@ void NotepadProgram::paint(HDC dc, int width, int height) {
     win32::fillSolid(dc, RECT{4, 46, width - 6, 48}, win32::kShadowColour);
     win32::fillSolid(dc, RECT{4, 46, 5, height - 4}, win32::kShadowColour);
     win32::fillSolid(dc, RECT{5, 48, area.right, area.top}, kPaper);
+    win32::fillSolid(dc, RECT{area.right + kScrollWidth, 46, width - 4, height - 4}, win32::kFaceColour);
+    paintText(dc, width, height);
+}
+
+void NotepadProgram::paintDamage(HDC dc, int width, int height, const RECT& /*damage*/) {
+    // Between whole repaints only the text and its scroll bar change.
+    paintText(dc, width, height);
+}
+
+void NotepadProgram::paintText(HDC dc, int width, int height) {
+    const RECT area = textArea(width, height);
     BitBlt(dc, area.left, area.top, pageWidth_, pageHeight_, pageDC_, 0, 0, SRCCOPY);
 
     // Vertical scroll bar with its thumb at the reading position.
-    const RECT bar{area.right, 48, area.right + kScrollWidth, height - 4};
+    const RECT bar = scrollBar(width, height);
     win32::fillSolid(dc, bar, RGB(224, 224, 224));
     const int track = std::max<int>(bar.bottom - bar.top - 2 * kScrollWidth - 20, 1);
-    const int thumbTop = bar.top + kScrollWidth + static_cast<int>(track * std::clamp(progress(), 0.0, 1.0) * 0.999);
+    const int thumbTop = bar.top + kScrollWidth + static_cast<int>(track * std::clamp(progress(), 0.0, 1.0));
     const RECT up{bar.left, bar.top, bar.right, bar.top + kScrollWidth};
     const RECT down{bar.left, bar.bottom - kScrollWidth, bar.right, bar.bottom};
-    const RECT thumb{bar.left, thumbTop - (thumbTop > bar.top + kScrollWidth ? 0 : 0), bar.right, thumbTop + 20};
+    const RECT thumb{bar.left, thumbTop, bar.right, thumbTop + 20};
     for (const RECT& r : {up, down, thumb}) {
         win32::fillSolid(dc, r, win32::kFaceColour);
         win32::drawEdge(dc, r, true, 2);
     }
-    win32::fillSolid(dc, RECT{bar.right, 46, width - 4, height - 4}, win32::kFaceColour);
+}
+
+RECT NotepadProgram::scrollBar(int width, int height) {
+    const RECT area = textArea(width, height);
+    return RECT{area.right, 48, area.right + kScrollWidth, height - 4};
 }
 
 void NotepadProgram::onKey(BYTE vk, bool down) {

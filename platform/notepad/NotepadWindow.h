@@ -37,6 +37,7 @@ public:
     int pagesTurned() const { return pagesTurned_; }
 
     void paint(HDC dc, int width, int height) override;
+    void paintDamage(HDC dc, int width, int height, const RECT& damage) override;
     void onKey(BYTE vk, bool down) override;
     void onMouse(win32::MouseButton button, int x, int y) override;
     void onClose() override;
@@ -45,9 +46,11 @@ public:
     // The text area in window coordinates: where a capture of the window
     // finds the text and nothing else.
     static RECT textArea(int width, int height);
+    static RECT scrollBar(int width, int height);
 
 private:
     void renderPage();
+    void paintText(HDC dc, int width, int height);
 
     win32::Machine& machine_;
     win32::FrameStyle frame_;

@@ -86,28 +86,53 @@ std::optional<ImageData> decodeBmp(std::span<const std::uint8_t> bytes) {
     return img;
 }
 
+std::size_t bmp24FileSize(int width, int height) {
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    return 54 + stride * static_cast<std::size_t>(height);
+}
+
+void writeBmp24Header(std::uint8_t* out, int width, int height) {
+    const std::size_t total = bmp24FileSize(width, height);
+    std::vector<std::uint8_t> h;
+    h.reserve(54);
+    h.push_back('B');
+    h.push_back('M');
+    put32(h, static_cast<std::uint32_t>(total));
+    put32(h, 0);
+    put32(h, 54);
+    put32(h, 40);
+    put32(h, static_cast<std::uint32_t>(width));
+    put32(h, static_cast<std::uint32_t>(height));
+    put16(h, 1);
+    put16(h, 24);
+    put32(h, 0);
+    put32(h, static_cast<std::uint32_t>(total - 54));
+    put32(h, 3780);  // 96 dots per inch
+    put32(h, 3780);
+    put32(h, 0);
+    put32(h, 0);
+    std::memcpy(out, h.data(), h.size());
+}
+
 std::vector<std::uint8_t> encodeBmp24(const ImageData& image) {
-    const std::size_t pixelBytes = image.stride() * static_cast<std::size_t>(image.height);
-    std::vector<std::uint8_t> out;
-    out.reserve(54 + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, static_cast<std::uint32_t>(54 + pixelBytes));
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(image.width));
-    put32(out, static_cast<std::uint32_t>(image.height));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, static_cast<std::uint32_t>(pixelBytes));
-    put32(out, 3780);  // 96 dots per inch
-    put32(out, 3780);
-    put32(out, 0);
-    put32(out, 0);
-    out.insert(out.end(), image.bgr.begin(), image.bgr.begin() + static_cast<std::ptrdiff_t>(pixelBytes));
+    std::vector<std::uint8_t> out(bmp24FileSize(image.width, image.height));
+    writeBmp24Header(out.data(), image.width, image.height);
+    std::memcpy(out.data() + 54, image.bgr.data(), out.size() - 54);
     return out;
+}
+
+std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes) {
+    if (!looksLikeBmp(bytes) || bytes.size() < 54) return std::nullopt;
+    const std::uint8_t* h = bytes.data() + 14;
+    const auto width = static_cast<std::int32_t>(le32(h + 4));
+    const auto height = static_cast<std::int32_t>(le32(h + 8));
+    const std::uint32_t offBits = le32(bytes.data() + 10);
+    if (le32(h) != 40 || le16(h + 14) != 24 || le32(h + 16) != 0 || width <= 0 || height <= 0) return std::nullopt;
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    if (stride * static_cast<std::size_t>(height) > kMaxPictureBytes || offBits > bytes.size() ||
+        (bytes.size() - offBits) / stride < static_cast<std::size_t>(height))
+        return std::nullopt;
+    return Bmp24View{width, height, bytes.data() + offBits};
 }
 
 }  // namespace runtime

@@ -16,4 +16,17 @@ bool looksLikeBmp(std::span<const std::uint8_t> bytes);
 std::optional<ImageData> decodeBmp(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> encodeBmp24(const ImageData& image);
 
+// The plain form SavePicture writes, without a copy: a 24-bit bottom-up
+// bitmap's size and pixel rows (padded to 4 bytes), or nothing for any other form.
+struct Bmp24View {
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* pixels = nullptr;
+};
+std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes);
+
+// Size of a 24-bit bitmap file, and its 54 header bytes written at `out`.
+std::size_t bmp24FileSize(int width, int height);
+void writeBmp24Header(std::uint8_t* out, int width, int height);
+
 }  // namespace runtime

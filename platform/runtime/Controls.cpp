@@ -44,7 +44,7 @@ void drawCaption(HDC dc, HFONT font, const std::u16string& text, const RECT& box
 Control::Control(Form& form, int left, int top, int width, int height)
     : form_(form), left_(left), top_(top), width_(width), height_(height) {}
 
-void Control::changed() { form_.controlChanged(); }
+void Control::changed() { form_.controlChanged(*this); }
 
 // ---- PictureBox ---------------------------------------------------------
 
@@ -89,7 +89,9 @@ HDC PictureBox::hDC() {
 }
 
 void PictureBox::Cls() {
-    win32::fillSolid(imageDC_, RECT{0, 0, imageWidth_, imageHeight_}, backColour_);
+    // The back colour shows only where the picture does not reach.
+    const bool covered = picture_ && picture_->width() >= imageWidth_ && picture_->height() >= imageHeight_;
+    if (!covered) win32::fillSolid(imageDC_, RECT{0, 0, imageWidth_, imageHeight_}, backColour_);
     if (picture_) {
         const HDC mem = CreateCompatibleDC(imageDC_);
         const HGDIOBJ old = SelectObject(mem, picture_->Handle());

@@ -94,7 +94,7 @@ std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
     return bytes;
 }
 
-void WriteAllBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes) {
+void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {
     FileHandle f;
     f.h = CreateFileA(ansi(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
     if (f.h == INVALID_HANDLE_VALUE) raiseFileError(GetLastError());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ std::int32_t FileLen(const std::u16string& path);
 void Kill(const std::u16string& path);
 std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path);
 // Writes the file whole, replacing an existing one.
-void WriteAllBytes(const std::u16string& path, const std::vector<std::uint8_t>& bytes);
+void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes);
 
 // Raises the runtime error that stands for the machine's last file error.
 [[noreturn]] void raiseFileError(unsigned long windowsError);

@@ -82,8 +82,12 @@ void Form::destroyWindow() {
     unloaded_ = true;
 }
 
-void Form::controlChanged() {
-    if (hwnd_ != 0) desktop().invalidate(hwnd_);
+void Form::controlChanged(const Control& control) {
+    if (hwnd_ == 0) return;
+    const RECT client = win32::frameClientRect(0, 0, frame_);
+    const int x = client.left + control.left();
+    const int y = client.top + control.top();
+    desktop().invalidate(hwnd_, RECT{x, y, x + control.width(), y + control.height()});
 }
 
 void Form::paint(HDC dc, int width, int height) {
@@ -91,6 +95,17 @@ void Form::paint(HDC dc, int width, int height) {
     const RECT client = win32::paintFrame(dc, width, height, layout_.caption, frame_);
     win32::fillSolid(dc, client, layout_.backColour);
     for (auto& c : controls_) c->paint(dc, client.left, client.top);
+}
+
+void Form::paintDamage(HDC dc, int width, int height, const RECT& damage) {
+    // Only controls change between whole repaints; each draws all of itself.
+    const RECT client = win32::frameClientRect(width, height, frame_);
+    for (auto& c : controls_) {
+        const int x = client.left + c->left();
+        const int y = client.top + c->top();
+        if (x < damage.right && y < damage.bottom && x + c->width() > damage.left && y + c->height() > damage.top)
+            c->paint(dc, client.left, client.top);
+    }
 }
 
 void Form::onMouse(win32::MouseButton button, int x, int y) {

@@ -41,7 +41,7 @@ public:
     virtual void Form_Unload(int& /*cancel*/) {}
 
     // Called by controls whose look changed.
-    void controlChanged();
+    void controlChanged(const Control& control);
     template <class C, class... Args>
     C& add(Args&&... args) {
         auto c = std::make_unique<C>(*this, std::forward<Args>(args)...);
@@ -55,6 +55,7 @@ public:
     void raiseEvent(F&& handler);
 
     void paint(HDC dc, int width, int height) override;
+    void paintDamage(HDC dc, int width, int height, const RECT& damage) override;
     void onMouse(win32::MouseButton button, int x, int y) override;
     void onClose() override;
 

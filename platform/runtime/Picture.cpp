@@ -1,5 +1,6 @@
 #include "platform/runtime/Picture.h"
 
+#include <memory>
 #include <span>
 
 #include "platform/runtime/BmpCodec.h"
@@ -56,6 +57,16 @@ Picture LoadPicture(const std::u16string& path) {
 }
 
 Picture LoadPictureData(std::span<const unsigned char> data) {
+    // A plain 24-bit bitmap goes to the new bitmap straight from the file's bytes.
+    if (const auto view = viewBmp24(data)) {
+        ScreenDC screen;
+        const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, view->width, view->height);
+        if (bitmap == 0) raiseError(err::kOutOfMemory);
+        auto picture = std::make_shared<PictureObject>(bitmap, true);
+        const BITMAPINFO bi = header24(view->width, view->height);
+        SetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(view->height), view->pixels, &bi, DIB_RGB_COLORS);
+        return picture;
+    }
     std::optional<ImageData> image;
     if (looksLikeBmp(data)) {
         image = decodeBmp(data);
@@ -77,16 +88,16 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     if (!picture) raiseError(err::kInvalidPicture);
     BITMAP bm{};
     if (!GetObjectA(picture->Handle(), static_cast<int>(sizeof bm), &bm)) raiseError(err::kInvalidPicture);
-    ImageData image;
-    image.width = bm.bmWidth;
-    image.height = bm.bmHeight;
-    image.bgr.assign(image.stride() * static_cast<std::size_t>(image.height), 0);
-    BITMAPINFO bi = header24(image.width, image.height);
+    // The file is put together in one buffer that every byte of is written to.
+    const std::size_t size = bmp24FileSize(bm.bmWidth, bm.bmHeight);
+    const auto file = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    writeBmp24Header(file.get(), bm.bmWidth, bm.bmHeight);
+    BITMAPINFO bi = header24(bm.bmWidth, bm.bmHeight);
     ScreenDC screen;
-    if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(image.height), image.bgr.data(), &bi,
-                  DIB_RGB_COLORS) != image.height)
+    if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + 54, &bi,
+                  DIB_RGB_COLORS) != bm.bmHeight)
         raiseError(err::kInvalidPicture);
-    WriteAllBytes(path, encodeBmp24(image));
+    WriteAllBytes(path, std::span<const std::uint8_t>(file.get(), size));
 }
 
 }  // namespace runtime

@@ -1,5 +1,7 @@
 #include "platform/win32/files/DriveTable.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 #include "platform/win32/kernel/CodePage.h"
@@ -108,45 +110,111 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     if (best == nullptr) return std::nullopt;
 
     Resolved r;
-    r.host = best->host;
-    std::error_code ec;
-    bool exists = fs::exists(r.host, ec);
-    r.parentExists = true;
+    const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
-    for (std::size_t i = best->at.components.size(); i < n; ++i) {
+
+    // The path as spelled, when it exists, is its own resolution: one stat.
+    std::string exact = best->host.string();
+    for (std::size_t i = first; i < n; ++i) {
+        exact += '/';
+        exact += utf16ToUtf8(parsed->components[i]);
+    }
+    struct stat st {};
+    if (::stat(exact.c_str(), &st) == 0) {
+        r.host = std::move(exact);
+        r.exists = true;
+        r.parentExists = true;
+        return r;
+    }
+
+    // Otherwise component by component, finding each without regard to case.
+    std::string current = best->host.string();
+    bool exists = ::stat(current.c_str(), &st) == 0;
+    bool isDir = exists && S_ISDIR(st.st_mode);
+    r.parentExists = true;
+    for (std::size_t i = first; i < n; ++i) {
         const std::u16string& want = parsed->components[i];
+        const std::string spelled = utf16ToUtf8(want);
         const bool last = i + 1 == n;
-        if (!exists || !fs::is_directory(r.host, ec)) {
+        if (!exists || !isDir) {
             // Below a missing component nothing can exist.
             r.parentExists = false;
             exists = false;
-            r.host /= utf16ToUtf8(want);
+            current += '/';
+            current += spelled;
             continue;
         }
-        // Exact spelling first: cheap, and the usual case.
-        fs::path exact = r.host / utf16ToUtf8(want);
-        if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found) {
-            r.host = std::move(exact);
-            exists = fs::exists(r.host, ec);
-            continue;
+        std::string next = current + '/' + spelled;
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (auto onDisk = index_.find(current, want)) next = current + '/' + *onDisk;
         }
-        bool found = false;
-        for (fs::directory_iterator it(r.host, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::u16string name = utf8ToUtf16(it->path().filename().string());
-            if (namesEqualIgnoreCase(name, want)) {
-                r.host = it->path();
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            r.host = std::move(exact);
-            exists = false;
-            if (!last) r.parentExists = false;
-        }
+        current = std::move(next);
+        exists = ::stat(current.c_str(), &st) == 0;
+        isDir = exists && S_ISDIR(st.st_mode);
+        if (!exists && !last) r.parentExists = false;
     }
+    r.host = std::move(current);
     r.exists = exists;
     return r;
+}
+
+void DriveTable::noteAdded(const fs::path& host) { index_.added(host); }
+void DriveTable::noteRemoved(const fs::path& host) { index_.removed(host); }
+
+// ---- DirectoryIndex ------------------------------------------------------
+
+namespace {
+
+std::int64_t mtimeOf(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+std::u16string folded(std::u16string_view name) {
+    std::u16string f(name);
+    for (auto& c : f) c = foldCase(c);
+    return f;
+}
+
+}  // namespace
+
+std::optional<std::string> DirectoryIndex::find(const std::string& dir, std::u16string_view name) {
+    const std::int64_t mtime = mtimeOf(dir);
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end() || it->second.mtime != mtime) {
+        // Read the folder once; later look-ups in it cost a hash look-up
+        // while nothing but this machine changes it.
+        if (dirs_.size() >= kMaxFolders) dirs_.clear();
+        Folder f;
+        f.mtime = mtime;
+        std::error_code ec;
+        for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
+            const std::string onDisk = d->path().filename().string();
+            f.names.emplace(folded(utf8ToUtf16(onDisk)), onDisk);
+        }
+        it = dirs_.insert_or_assign(dir, std::move(f)).first;
+    }
+    const auto hit = it->second.names.find(folded(name));
+    if (hit == it->second.names.end()) return std::nullopt;
+    return hit->second;
+}
+
+void DirectoryIndex::added(const fs::path& host) {
+    const std::string dir = host.parent_path().string();
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end()) return;
+    const std::string name = host.filename().string();
+    it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
+    it->second.mtime = mtimeOf(dir);
+}
+
+void DirectoryIndex::removed(const fs::path& host) {
+    const std::string dir = host.parent_path().string();
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end()) return;
+    it->second.names.erase(folded(utf8ToUtf16(host.filename().string())));
+    it->second.mtime = mtimeOf(dir);
 }
 
 }  // namespace win32

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,25 @@ struct WindowsPath {
 // Parses "C:\a\b" (also with forward slashes). Rejects relative paths,
 // "..", device names and characters Windows forbids in names.
 std::optional<WindowsPath> parseWindowsPath(std::u16string_view path);
+
+// Case-insensitive names of the host folders looked into, so that finding
+// that a name is missing does not read the folder again each time. A folder
+// is read anew when its modification time shows a change this machine did
+// not make itself.
+class DirectoryIndex {
+public:
+    std::optional<std::string> find(const std::string& dir, std::u16string_view name);
+    void added(const std::filesystem::path& host);
+    void removed(const std::filesystem::path& host);
+
+private:
+    static constexpr std::size_t kMaxFolders = 64;
+    struct Folder {
+        std::int64_t mtime = 0;
+        std::unordered_map<std::u16string, std::string> names;  // folded name -> on-disk name
+    };
+    std::unordered_map<std::string, Folder> dirs_;
+};
 
 class DriveTable {
 public:
@@ -37,12 +58,17 @@ public:
     // or lies under no mount.
     std::optional<Resolved> resolve(std::u16string_view windowsPath) const;
 
+    // The machine tells of the entries it makes and removes itself.
+    void noteAdded(const std::filesystem::path& host);
+    void noteRemoved(const std::filesystem::path& host);
+
 private:
     struct Mount {
         WindowsPath at;
         std::filesystem::path host;
     };
     std::vector<Mount> mounts_;
+    mutable DirectoryIndex index_;
 };
 
 // Case-insensitive comparison of UTF-16 names the way the machine's file

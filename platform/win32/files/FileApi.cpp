@@ -96,7 +96,10 @@ HANDLE openFile(Machine& m, const DriveTable::Resolved& r, DWORD access, DWORD d
     f->host = r.host;
     f->canWrite = write;
     const std::int64_t now = m.clock().now();
-    if (!r.exists) files::initNewFile(fd, now);
+    if (!r.exists) {
+        files::initNewFile(fd, now);
+        m.drives().noteAdded(r.host);
+    }
     if (truncates || !r.exists) {
         f->wrote = true;
         f->lastWrite = now;
@@ -398,6 +401,7 @@ BOOL DeleteFileA(LPCSTR path) {
     const DWORD a = files::attributesOf(r->host);
     if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
     if (::unlink(r->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
+    m->drives().noteRemoved(r->host);
     return TRUE;
 }
 
@@ -414,6 +418,8 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
     }
     if (::rename(src->host.c_str(), dst->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
+    m->drives().noteRemoved(src->host);
+    m->drives().noteAdded(dst->host);
     return TRUE;
 }
 
@@ -425,6 +431,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID /*security*/) {
     if (r->exists) return fail(ERROR_ALREADY_EXISTS);
     if (!r->parentExists) return fail(ERROR_PATH_NOT_FOUND);
     if (::mkdir(r->host.c_str(), 0755) != 0) return fail(files::errorFromErrno(errno, true));
+    m->drives().noteAdded(r->host);
     return TRUE;
 }
 
@@ -434,6 +441,7 @@ BOOL RemoveDirectoryA(LPCSTR path) {
     const auto r = resolveAnsi(*m, path);
     if (!r || !r->exists) return fail(ERROR_PATH_NOT_FOUND);
     if (::rmdir(r->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
+    m->drives().noteRemoved(r->host);
     return TRUE;
 }
 

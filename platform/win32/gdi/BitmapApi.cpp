@@ -5,6 +5,7 @@
 
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
+#include "platform/win32/pixels/RowConvert.h"
 #include "platform/win32/gdi32.h"
 
 using namespace win32;
@@ -119,7 +120,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         switch (s->format()) {
             case pixels::Format::Bgr24: std::memcpy(out, in, stride); break;
             case pixels::Format::Bgrx32:
-                for (int x = 0; x < width; ++x) std::memcpy(out + x * 3, in + x * 4, 3);
+                pixels::rowBgrx32ToBgr24(in, out, width);
                 std::memset(out + static_cast<std::size_t>(width) * 3, 0, stride - static_cast<std::size_t>(width) * 3);
                 break;
             case pixels::Format::Mono1:
@@ -153,12 +154,7 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
         std::uint8_t* out = b->surface.row(y);
         switch (b->surface.format()) {
             case pixels::Format::Bgr24: std::memcpy(out, in, stride); break;
-            case pixels::Format::Bgrx32:
-                for (int x = 0; x < width; ++x) {
-                    std::memcpy(out + x * 4, in + x * 3, 3);
-                    out[x * 4 + 3] = 0;
-                }
-                break;
+            case pixels::Format::Bgrx32: pixels::rowBgr24ToBgrx32(in, out, width); break;
             case pixels::Format::Mono1:
                 for (int x = 0; x < width; ++x)
                     b->surface.setPixel(x, y, (in[x * 3] | in[x * 3 + 1] | in[x * 3 + 2]) ? 0xFFFFFFu : 0u);

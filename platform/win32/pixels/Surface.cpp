@@ -1,5 +1,7 @@
 #include "platform/win32/pixels/Surface.h"
 
+#include "platform/win32/pixels/RowConvert.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -213,22 +215,9 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
                 std::memmove(d + static_cast<std::size_t>(dx + x0) * bpp, s + static_cast<std::size_t>(sx + x0) * bpp,
                              static_cast<std::size_t>(n) * bpp);
             } else if (sf == Format::Bgrx32 && df == Format::Bgr24) {
-                const std::uint8_t* sp = s + static_cast<std::size_t>(sx + x0) * 4;
-                std::uint8_t* dp = d + static_cast<std::size_t>(dx + x0) * 3;
-                for (int i = 0; i < n; ++i, sp += 4, dp += 3) {
-                    dp[0] = sp[0];
-                    dp[1] = sp[1];
-                    dp[2] = sp[2];
-                }
+                rowBgrx32ToBgr24(s + static_cast<std::size_t>(sx + x0) * 4, d + static_cast<std::size_t>(dx + x0) * 3, n);
             } else if (sf == Format::Bgr24 && df == Format::Bgrx32) {
-                const std::uint8_t* sp = s + static_cast<std::size_t>(sx + x0) * 3;
-                std::uint8_t* dp = d + static_cast<std::size_t>(dx + x0) * 4;
-                for (int i = 0; i < n; ++i, sp += 3, dp += 4) {
-                    dp[0] = sp[0];
-                    dp[1] = sp[1];
-                    dp[2] = sp[2];
-                    dp[3] = 0;
-                }
+                rowBgr24ToBgrx32(s + static_cast<std::size_t>(sx + x0) * 3, d + static_cast<std::size_t>(dx + x0) * 4, n);
             } else {
                 for (int i = x0; i < x1; ++i)
                     writePixel(d, df, dx + i, convert(readPixel(s, sf, sx + i), sf, df, mono));

@@ -64,7 +64,7 @@ void Desktop::show(HWND window, bool visible) {
     if (w == nullptr || w->visible == visible) return;
     w->visible = visible;
     if (visible) {
-        w->dirty = true;
+        invalidate(window);
         paintInto(*w);
         composeVisible(*w, screen_.bounds());
     } else {
@@ -82,7 +82,7 @@ void Desktop::move(HWND window, const RECT& rect) {
     w->rect = rect;
     if (resized) {
         w->backing = pixels::Surface(w->width(), w->height(), pixels::Format::Bgrx32);
-        w->dirty = true;
+        invalidate(window);
         if (w->client != nullptr) w->client->onResize(w->width(), w->height());
     }
     if (!w->visible) return;
@@ -116,12 +116,33 @@ void Desktop::raise(HWND window, bool topmost) {
 
 void Desktop::activate(HWND window) {
     Window* w = get(window);
-    if (w == nullptr) return;
+    if (w == nullptr || active_ == window) {
+        focus_ = window;
+        return;
+    }
+    // Both captions change colour.
+    invalidate(active_);
+    invalidate(window);
     active_ = focus_ = window;
 }
 
 void Desktop::invalidate(HWND window) {
-    if (Window* w = get(window)) w->dirty = true;
+    if (Window* w = get(window)) {
+        w->dirty = true;
+        w->damage = pixels::Rect{0, 0, w->width(), w->height()};
+    }
+}
+
+void Desktop::invalidate(HWND window, const RECT& area) {
+    Window* w = get(window);
+    if (w == nullptr) return;
+    const pixels::Rect r = pixels::intersect(pixels::Rect{area.left, area.top, area.right, area.bottom},
+                                             pixels::Rect{0, 0, w->width(), w->height()});
+    if (r.empty()) return;
+    w->dirty = true;
+    w->damage = w->damage.empty() ? r
+                                  : pixels::Rect{std::min(w->damage.left, r.left), std::min(w->damage.top, r.top),
+                                                 std::max(w->damage.right, r.right), std::max(w->damage.bottom, r.bottom)};
 }
 
 void Desktop::present(HWND window) {
@@ -140,8 +161,11 @@ void Desktop::paintPending() {
     for (HWND h : order_) {
         Window* w = get(h);
         if (w != nullptr && w->visible && w->dirty) {
+            // Only what changed goes to the screen.
+            const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
             paintInto(*w);
-            composeVisible(*w, screen_.bounds());
+            composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top,
+                                            w->rect.left + damage.right, w->rect.top + damage.bottom});
         }
     }
 }
@@ -165,9 +189,15 @@ HWND Desktop::findByTitle(std::u16string_view title) const {
 void Desktop::paintInto(Window& w) {
     if (!w.dirty) return;
     w.dirty = false;
+    const pixels::Rect d = w.damage.empty() ? pixels::Rect{0, 0, w.width(), w.height()} : w.damage;
+    w.damage = pixels::Rect{};
     if (w.client == nullptr || !w.backing.valid()) return;
     const HDC dc = gdi::createSurfaceDC(objects_, &w.backing);
-    w.client->paint(dc, w.width(), w.height());
+    if (d.left == 0 && d.top == 0 && d.right == w.width() && d.bottom == w.height()) {
+        w.client->paint(dc, w.width(), w.height());
+    } else {
+        w.client->paintDamage(dc, w.width(), w.height(), RECT{d.left, d.top, d.right, d.bottom});
+    }
     gdi::deleteSurfaceDC(objects_, dc);
 }
 

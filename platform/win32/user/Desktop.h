@@ -38,6 +38,8 @@ public:
     HWND focus() const { return focus_; }
 
     void invalidate(HWND window);
+    // Only part of the window changed (window coordinates).
+    void invalidate(HWND window, const RECT& area);
     // Puts the window's current picture on the screen without repainting it.
     void present(HWND window);
     // Paints every window whose picture changed, bottom to top.

@@ -19,6 +19,9 @@ public:
     // Draws the whole window, frame included, into dc (window coordinates,
     // size of the window rectangle).
     virtual void paint(HDC dc, int width, int height) = 0;
+    // Repaints at least `damage` (window coordinates) of a picture painted
+    // before; windows that can do less than a whole repaint override it.
+    virtual void paintDamage(HDC dc, int width, int height, const RECT& /*damage*/) { paint(dc, width, height); }
     virtual void onKey(BYTE /*vk*/, bool /*down*/) {}
     // Window coordinates.
     virtual void onMouse(MouseButton /*button*/, int /*x*/, int /*y*/) {}
@@ -41,6 +44,7 @@ public:
     WindowClient* client = nullptr;  // not owned
     pixels::Surface backing;         // the window's last painted picture
     bool dirty = true;
+    pixels::Rect damage;  // window coordinates; what must reach the screen at the next paint
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
