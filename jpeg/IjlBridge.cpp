@@ -1,0 +1,68 @@
+#include "jpeg/IjlBridge.h"
+
+#include <string>
+
+#include "platform/runtime/App.h"
+#include "platform/runtime/Error.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel32.h"
+
+namespace jpeg {
+
+namespace {
+
+constexpr char kModuleName[] = "ijl11.dll";
+constexpr int kErrEntryPointMissing = 453;
+
+// The module as loaded on one machine. Only the module handle is kept, never
+// the entry points: a later machine may live at the same address, and
+// GetProcAddress on it then finds nothing and makes us load afresh.
+struct LoadedModule {
+    win32::Machine* machine = nullptr;
+    HMODULE module = 0;
+};
+
+LoadedModule& loaded() {
+    static LoadedModule module;
+    return module;
+}
+
+HMODULE loadModule() {
+    LoadedModule& cache = loaded();
+    cache = LoadedModule{};
+    const HMODULE module = LoadLibraryA(kModuleName);
+    if (module == 0)
+        runtime::raiseError(runtime::err::kFileNotFound, runtime::App::current().title, u"File not found: ijl11.dll");
+    cache.machine = win32::Machine::current();
+    cache.module = module;
+    return module;
+}
+
+void* entryPoint(const char* name) {
+    LoadedModule& cache = loaded();
+    if (cache.module != 0 && cache.machine == win32::Machine::current()) {
+        if (void* call = GetProcAddress(cache.module, name)) return call;
+    }
+    if (void* call = GetProcAddress(loadModule(), name)) return call;
+    std::u16string text = u"Can't find DLL entry point ";
+    for (const char* c = name; *c != '\0'; ++c) text += static_cast<char16_t>(*c);
+    text += u" in ijl11.dll";
+    runtime::raiseError(kErrEntryPointMissing, runtime::App::current().title, text);
+}
+
+template <class Call>
+Call resolve(const char* name) {
+    return reinterpret_cast<Call>(entryPoint(name));
+}
+
+}  // namespace
+
+int ijlInit(JPEG_CORE_PROPERTIES* record) { return resolve<IjlRecordCall>("ijlInit")(record); }
+
+int ijlFree(JPEG_CORE_PROPERTIES* record) { return resolve<IjlRecordCall>("ijlFree")(record); }
+
+int ijlRead(JPEG_CORE_PROPERTIES* record, int mode) { return resolve<IjlModeCall>("ijlRead")(record, mode); }
+
+int ijlWrite(JPEG_CORE_PROPERTIES* record, int mode) { return resolve<IjlModeCall>("ijlWrite")(record, mode); }
+
+}  // namespace jpeg

@@ -1,0 +1,157 @@
+// The JPEG writers: the buffer's pixels go to the codec library in place,
+// without a copy.
+#include "jpeg/mIntelJPEGLibrary.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jpeg/CodecRecord.h"
+#include "platform/runtime/App.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel32.h"
+
+namespace jpeg {
+
+namespace {
+
+constexpr std::u16string_view kInitFailed = u"Failed to initialise the IJL library: ";
+constexpr std::u16string_view kSaveFailed = u"Failed to save to JPG ";
+// The new picture is written beside the target under this suffix first.
+constexpr std::u16string_view kPendingSuffix = u".~new";
+constexpr int kReopenFlags = OF_WRITE | OF_SHARE_DENY_WRITE;
+static_assert(kReopenFlags == 33);
+
+[[noreturn]] void raiseCodecError(std::u16string_view description, int code) {
+    std::u16string text(description);
+    text += win32::utf8ToUtf16(std::to_string(code));
+    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mIntelJPEGLibrary", std::move(text));
+}
+
+std::string toAnsi(std::u16string_view text) {
+    win32::Machine* machine = win32::Machine::current();
+    return machine != nullptr ? machine->codePage().toAnsi(text) : win32::utf16ToUtf8(text);
+}
+
+// The pixels as the library reads them, in place: rows bottom-up, hence the
+// negative height, and the bytes that end each row.
+void describePixels(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage) {
+    const std::int32_t width = dibImage.Width();
+    record.DIBWidth = width;
+    record.DIBHeight = runtime::toLong(-static_cast<std::int64_t>(dibImage.Height()));
+    record.DIBBytes = dibImage.DIBSectionBitsPtr();
+    record.DIBPadBytes =
+        runtime::toLong(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) - static_cast<std::int64_t>(width) * 3);
+}
+
+void describeJpeg(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage, std::int32_t quality) {
+    record.JPGWidth = dibImage.Width();
+    record.JPGHeight = dibImage.Height();
+    record.jquality = quality;
+}
+
+// What FindFirstFileA reports of a file before anything is written.
+struct EarlierFile {
+    bool found = false;
+    DWORD attributes = 0;
+    FILETIME creation{};
+    FILETIME lastAccess{};
+    FILETIME lastWrite{};
+};
+
+EarlierFile lookUp(const std::string& path) {
+    EarlierFile earlier;
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = FindFirstFileA(path.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return earlier;
+    FindClose(search);
+    earlier.found = true;
+    earlier.attributes = data.dwFileAttributes;
+    earlier.creation = data.ftCreationTime;
+    earlier.lastAccess = data.ftLastAccessTime;
+    earlier.lastWrite = data.ftLastWriteTime;
+    return earlier;
+}
+
+// Gives the new file the earlier one's times and attributes. A file that
+// cannot be reopened keeps its own; the other results are not looked at.
+void carryOver(const std::string& path, const EarlierFile& earlier) {
+    const HFILE file = _lopen(path.c_str(), kReopenFlags);
+    if (file == HFILE_ERROR) return;
+    SetFileTime(static_cast<HANDLE>(file), &earlier.creation, &earlier.lastAccess, &earlier.lastWrite);
+    _lclose(file);
+    SetFileAttributesA(path.c_str(), earlier.attributes);
+}
+
+}  // namespace
+
+runtime::Boolean WriteJpegFile(dib::cDIBSection& dibImage, std::u16string sPath, std::int32_t lJpegQuality) {
+    CodecRecord record;
+    const int initCode = record.init();
+    if (initCode != 0) raiseCodecError(kInitFailed, initCode);
+
+    const std::string target = toAnsi(sPath);
+    const EarlierFile earlier = lookUp(target);
+
+    // The earlier file is not deleted before the write: a failed encode or a
+    // full disk would lose it with nothing in its place. The library writes
+    // to a pending name in the same folder instead, and only a complete new
+    // file replaces the earlier one, in one rename. A leftover pending file
+    // from an interrupted call is cleared first; whatever the library leaves
+    // there after a failure is removed.
+    const std::string pending = toAnsi(sPath + std::u16string(kPendingSuffix));
+    DeleteFileA(pending.c_str());
+
+    describePixels(*record.get(), dibImage);
+    std::vector<char> nameCopy(pending.begin(), pending.end());
+    nameCopy.push_back('\0');
+    record->JPGFile = nameCopy.data();
+    describeJpeg(*record.get(), dibImage, lJpegQuality);
+
+    const int writeCode = ijlWrite(record.get(), kWriteFileImage);
+    if (writeCode != 0) {
+        DeleteFileA(pending.c_str());
+        record.release();
+        raiseCodecError(kSaveFailed, writeCode);
+    }
+
+    // An earlier file that cannot be replaced (read-only, a folder) fails the
+    // way its deletion would, and stays as it was.
+    if (!MoveFileExA(pending.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD why = GetLastError();
+        DeleteFileA(pending.c_str());
+        record.release();
+        runtime::raiseFileError(why);
+    }
+
+    if (earlier.found) carryOver(target, earlier);
+    record.release();
+    return runtime::True;
+}
+
+runtime::Boolean WriteJpegBuffer(dib::cDIBSection& dibImage, std::uint8_t* lDataAddress, std::int32_t& lDataSize,
+                                 std::int32_t lJpegQuality) {
+    CodecRecord record;
+    const int initCode = record.init();
+    if (initCode != 0) raiseCodecError(kInitFailed, initCode);
+
+    describePixels(*record.get(), dibImage);
+    describeJpeg(*record.get(), dibImage, lJpegQuality);
+    record->JPGBytes = lDataAddress;
+    record->JPGSizeBytes = lDataSize;
+
+    const int writeCode = ijlWrite(record.get(), kWriteMemoryImage);
+    if (writeCode != 0) {
+        record.release();
+        raiseCodecError(kSaveFailed, writeCode);
+    }
+    lDataSize = record->JPGSizeBytes;
+    record.release();
+    return runtime::True;
+}
+
+}  // namespace jpeg
