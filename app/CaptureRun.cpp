@@ -1,0 +1,114 @@
+// The capture run behind the Start button: one page file per screenful of
+// the document shown in Notepad.
+#include "app/Form1.h"
+#include "app/PageConversion.h"
+#include "app/Texts.h"
+#include "platform/runtime/App.h"
+#include "platform/runtime/Conversions.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FileSystem.h"
+#include "platform/runtime/MsgBox.h"
+#include "platform/runtime/Picture.h"
+#include "platform/runtime/Shell.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/gdi32.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/user32.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kMaxPasses = 2000;
+constexpr std::int32_t kFirstPage = 10000;
+constexpr int kDateStep = 3;
+
+std::string ansi(const std::u16string& s) { return win32::Machine::current()->codePage().toAnsi(s); }
+
+// The end of the document shows as two equal pages. Equal lengths alone do
+// not prove it: two different pages can compress to files of one length.
+bool samePage(const std::u16string& a, const std::u16string& b) {
+    return runtime::ReadAllBytes(a) == runtime::ReadAllBytes(b);
+}
+
+// Clears the flag however the run ends.
+struct RunningFlag {
+    bool& flag;
+    explicit RunningFlag(bool& f) : flag(f) { flag = true; }
+    ~RunningFlag() { flag = false; }
+};
+
+}  // namespace
+
+std::u16string pagePath(std::int32_t pageIndex) {
+    return runtime::App::current().path + u"\\DCIM\\100MEDIA" + u"\\B" +
+           win32::utf8ToUtf16(std::to_string(pageIndex)) + u".jpg";
+}
+
+void Form1::Command7_Click() {
+    // One run at a time: a second click while a run is going on is ignored.
+    // The click made this window active, so the keyboard focus goes back to
+    // Notepad, which the run's Page Down strokes are meant for.
+    if (running_) {
+        SetWindowPos(notepad_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return;
+    }
+    RunningFlag running(running_);
+    closeRequested_ = false;
+
+    std::int32_t CurrentLength = 200;
+    std::int32_t PreviousLength = 100;
+    runtime::Shell(texts::kNotepadCommand, 1);
+    std::int32_t PageIndex = kFirstPage;
+    runtime::Date PageDate = runtime::Today();
+    const runtime::Date StartDate = runtime::Today();
+    PageConverter converter;
+    const HWND notepad = FindWindowA(nullptr, ansi(texts::kNotepadTitle).c_str());
+    notepad_ = notepad;
+    SetWindowPos(notepad, HWND_TOPMOST, 10, 10, 348, 298, 0);
+
+    for (int PassNumber = 1; PassNumber <= kMaxPasses; ++PassNumber) {
+        GetWindowRect(notepad, &WindowRect);
+        CaptureRegion.right = runtime::toInteger(static_cast<std::int64_t>(WindowRect.right) - 25);
+        CaptureRegion.bottom = runtime::toInteger(static_cast<std::int64_t>(WindowRect.bottom) - 5);
+        CaptureRegion.left = runtime::toInteger(static_cast<std::int64_t>(WindowRect.left) + 5);
+        CaptureRegion.top = runtime::toInteger(static_cast<std::int64_t>(WindowRect.top) + 50);
+        runtime::SetDate(PageDate);
+        DrawRect(CaptureRegion.left, CaptureRegion.top, CaptureRegion.right, CaptureRegion.bottom);
+        const std::int16_t width = runtime::toInteger(CaptureRegion.right - CaptureRegion.left + 1);
+        const std::int16_t height = runtime::toInteger(CaptureRegion.bottom - CaptureRegion.top + 1);
+
+        Picture2.Cls();
+        const HWND desktop = GetDesktopWindow();
+        const HDC screen = GetDC(desktop);
+        BitBlt(Picture2.hDC(), 0, 0, width, height, screen, CaptureRegion.left, CaptureRegion.top, SRCCOPY);
+        ReleaseDC(desktop, screen);
+
+        runtime::SavePicture(Picture2.Image(), pagePath(PageIndex));
+        converter.convert(*this, pagePath(PageIndex));
+
+        keybd_event(VK_NEXT, 0, 0, 0);
+        keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
+        runtime::DoEvents();
+
+        PageDate = runtime::DateAddDays(PageDate, kDateStep);
+        if (PassNumber > 2) {
+            CurrentLength = runtime::FileLen(pagePath(PageIndex));
+            PreviousLength = runtime::FileLen(pagePath(PageIndex - 1));
+        }
+        if (closeRequested_) {
+            // The window was closed during this page: finish here, date set back.
+            runtime::SetDate(StartDate);
+            return;
+        }
+        if (CurrentLength == PreviousLength && samePage(pagePath(PageIndex), pagePath(PageIndex - 1))) {
+            runtime::SetDate(StartDate);
+            runtime::MsgBox(texts::kDone);
+            return;
+        }
+        PageIndex = runtime::toLong(static_cast<std::int64_t>(PageIndex) + 1);
+    }
+    runtime::SetDate(StartDate);
+}
+
+}  // namespace app

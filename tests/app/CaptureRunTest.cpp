@@ -1,0 +1,225 @@
+// The capture run end to end: pages, their order and dates, and how a run ends.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "PageImage.h"
+#include "RunFixture.h"
+#include "app/Form1.h"
+#include "platform/notepad/NotepadSettings.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/gdi32.h"
+#include "platform/win32/kernel32.h"
+#include "platform/win32/user32.h"
+
+namespace app_tests {
+namespace {
+
+using namespace std::chrono;
+
+// Line pitch of the default Notepad font, as the stand-in lays pages out.
+int defaultPitch() {
+    win32::MachineScope scope;
+    LOGFONTW lf{};
+    lf.lfHeight = -notepad::Settings{}.pixelSize;
+    const std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    const HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, CreateFontIndirectW(&lf));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    return notepad::geometryFor(tm.tmHeight).pitch;
+}
+
+// True when text band `a` of one page shows the same line as band `b` of
+// another. Pages are JPEG pictures, so pixels may differ a little; another
+// line differs by whole glyphs. The outline's columns and each band's first
+// row are left out.
+bool sameBand(const PageImage& p, int a, const PageImage& q, int b, int pitch) {
+    int far = 0;
+    for (int row = 1; row < pitch; ++row)
+        for (int x = 1; x < 318; ++x) {
+            const std::uint8_t* u = p.at(x, a * pitch + row);
+            const std::uint8_t* v = q.at(x, b * pitch + row);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(u[k]) - int(v[k])) > 100) ++far;
+        }
+    // Measured: the same line after JPEG coding differs in at most a handful
+    // of channel values; different lines of this document in 36 or more.
+    return far < 20;
+}
+
+bool bandHasInk(const PageImage& p, int band, int pitch) {
+    for (int row = 1; row < pitch; ++row)
+        for (int x = 1; x < 318; ++x)
+            if (p.at(x, band * pitch + row)[0] < 128) return true;
+    return false;
+}
+
+sys_days fileDate(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return floor<days>(system_clock::from_time_t(st.st_mtime));
+}
+
+TEST_F(RunFixture, EveryLineShowsOnceInOrderAndTheLastPageRepeats) {
+    // 100 lines and the empty line after the final break: 101 lines, 12 a page.
+    const auto doc = dir.write("book.txt", numberedLines(100));
+    const RunResult r = run(config(doc));
+    ASSERT_EQ(r.status, 0);
+    const int pitch = defaultPitch();
+    ASSERT_EQ(240 % pitch, 0);
+    const int perPage = 240 / pitch;
+    ASSERT_EQ(perPage, 12);
+
+    // Tops at lines 0, 12, ..., 84, then the end stops at 89; the page after repeats it.
+    ASSERT_EQ(r.pages.size(), 10u);
+    std::vector<PageImage> pages;
+    for (const auto& p : r.pages) {
+        pages.push_back(loadPage(p));
+        ASSERT_EQ(pages.back().width, 320);
+        ASSERT_EQ(pages.back().height, 240);
+    }
+    EXPECT_EQ(fileBytes(r.pages[8]), fileBytes(r.pages[9]));
+    for (std::size_t i = 0; i + 1 < 9; ++i) EXPECT_NE(fileBytes(r.pages[i]), fileBytes(r.pages[i + 1])) << i;
+
+    // Every band of a full page holds a line; no line of page p comes back on
+    // page p + 1, up to the last full page (page 8 is the one that stops at the end).
+    for (int p = 0; p < 8; ++p) {
+        for (int b = 0; b < perPage; ++b) {
+            EXPECT_TRUE(bandHasInk(pages[static_cast<std::size_t>(p)], b, pitch)) << "page " << p << " band " << b;
+            for (int c = 0; c < perPage && p < 7; ++c)
+                EXPECT_FALSE(sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, pitch))
+                    << "page " << p << " band " << b << " is on the next page's band " << c;
+        }
+    }
+    // The last page starts at line 90 (index 89), which page 8 shows in band 5.
+    for (int b = 0; b + 5 < perPage; ++b) EXPECT_TRUE(sameBand(pages[8], b, pages[7], b + 5, pitch)) << b;
+    EXPECT_FALSE(sameBand(pages[8], 7, pages[7], 11, pitch));
+    EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
+}
+
+TEST_F(RunFixture, PageDatesAreThreeDaysApartAndTheDateIsSetBack) {
+    const auto doc = dir.write("book.txt", numberedLines(40));
+    host::HeadlessOptions options;
+    SYSTEMTIME atEnd{};
+    options.atEnd = [&](win32::Machine&, app::Form1&) { GetLocalTime(&atEnd); };
+    const RunResult r = run(config(doc), options);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_GE(r.pages.size(), 4u);
+    const sys_days start = sys_days{2030y / January / 27};
+    for (std::size_t n = 0; n < r.pages.size(); ++n)
+        EXPECT_EQ(fileDate(r.pages[n]), start + days{3 * static_cast<int>(n)}) << "page " << n;
+    EXPECT_EQ(sys_days(year{atEnd.wYear} / atEnd.wMonth / atEnd.wDay), start);
+}
+
+TEST_F(RunFixture, AOneScreenDocumentEndsAfterTheThirdPass) {
+    const auto doc = dir.write("short.txt", "Одна строка.\nOne line.\n");
+    const RunResult r = run(config(doc));
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(fileBytes(r.pages[1]), fileBytes(r.pages[2]));
+    EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
+}
+
+TEST_F(RunFixture, ASecondStartClickDuringARunIsIgnored) {
+    const auto doc = dir.write("book.txt", numberedLines(100));
+    const RunResult plain = run(config(doc));
+    int yields = 0;
+    host::HeadlessOptions options;
+    options.onYield = [&](win32::Machine&, app::Form1& form) {
+        if (++yields != 4) return;
+        const POINT o = form.clientOrigin();
+        SetCursorPos(o.x + form.Command7.left() + 5, o.y + form.Command7.top() + 5);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    };
+    testing_support::TempDir other;
+    auto c = config(doc);
+    c.outDir = other.path();
+    const RunResult clicked = run(c, options);
+    EXPECT_EQ(clicked.status, 0);
+    EXPECT_EQ(clicked.pages.size(), plain.pages.size());
+    for (std::size_t i = 0; i < plain.pages.size() && i < clicked.pages.size(); ++i)
+        EXPECT_EQ(fileBytes(plain.pages[i]), fileBytes(clicked.pages[i])) << i;
+    EXPECT_EQ(clicked.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
+}
+
+TEST_F(RunFixture, ACloseDuringARunFinishesThePageSetsTheDateBackAndEnds) {
+    const auto doc = dir.write("book.txt", numberedLines(100));
+    int yields = 0;
+    SYSTEMTIME atEnd{};
+    bool unloaded = false;
+    host::HeadlessOptions options;
+    // Yields 5 and 6 belong to the third pass: its outline, then its Page Down.
+    options.onYield = [&](win32::Machine&, app::Form1& form) {
+        if (++yields == 5) PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
+    };
+    options.atEnd = [&](win32::Machine&, app::Form1& form) {
+        GetLocalTime(&atEnd);
+        unloaded = form.unloaded();
+    };
+    const RunResult r = run(config(doc), options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(r.messages, std::vector<std::string>{kFeedbackMessage});
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(sys_days(year{atEnd.wYear} / atEnd.wMonth / atEnd.wDay), sys_days{2030y / January / 27});
+}
+
+TEST_F(RunFixture, TheRegionFollowsTheNotepadWindowWhenItMoves) {
+    const auto doc = dir.write("book.txt", numberedLines(60));
+    int yields = 0;
+    app::CaptureEdges last{};
+    host::HeadlessOptions options;
+    options.onYield = [&](win32::Machine&, app::Form1&) {
+        if (++yields == 3) {
+            const HWND np = FindWindowA(nullptr, "text - \xe1\xeb\xee\xea\xed\xee\xf2");  // "text - блокнот" in 1251
+            SetWindowPos(np, HWND_TOPMOST, 200, 300, 0, 0, SWP_NOSIZE);
+        }
+    };
+    options.atEnd = [&](win32::Machine&, app::Form1& form) { last = form.CaptureRegion; };
+    const RunResult r = run(config(doc), options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(last.left, 205);
+    EXPECT_EQ(last.top, 350);
+    EXPECT_EQ(last.right, 200 + 348 - 25);
+    EXPECT_EQ(last.bottom, 300 + 298 - 5);
+    // The same pages as without the move: the capture went with the window.
+    testing_support::TempDir other;
+    auto c = config(doc);
+    c.outDir = other.path();
+    const RunResult still = run(c);
+    ASSERT_EQ(r.pages.size(), still.pages.size());
+    for (std::size_t i = 1; i < r.pages.size(); ++i) EXPECT_EQ(fileBytes(r.pages[i]), fileBytes(still.pages[i])) << i;
+}
+
+TEST_F(RunFixture, EarlierFilesUpToTheLastPageAreReplacedAndHigherOnesStay) {
+    const auto doc = dir.write("short.txt", "short\n");
+    auto c = config(doc);
+    const fs::path media = c.outDir / "DCIM" / "100MEDIA";
+    fs::create_directories(media);
+    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg", "B10003.jpg", "B11999.jpg"})
+        dir.write(fs::relative(media / name, dir.path()).string(), "old");
+    const RunResult r = run(c);
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"}) EXPECT_NE(fileBytes(media / name).size(), 3u);
+    EXPECT_EQ(fileBytes(media / "B10003.jpg").size(), 3u);
+    EXPECT_EQ(fileBytes(media / "B11999.jpg").size(), 3u);
+}
+
+TEST_F(RunFixture, APlainFileNamedDcimMakesTheFirstSaveARunTimeError) {
+    const auto doc = dir.write("short.txt", "short\n");
+    auto c = config(doc);
+    dir.write("out/DCIM", "not a folder");
+    const RunResult r = run(c);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.pages.empty());
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "[Folivex] Run-time error '76': Path not found");
+}
+
+}  // namespace
+}  // namespace app_tests
