@@ -1,0 +1,109 @@
+#include "host/HeadlessRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+
+#include "app/Form1.h"
+#include "host/PngWriter.h"
+#include "platform/notepad/NotepadWindow.h"
+#include "platform/runtime/Error.h"
+#include "platform/win32/Hooks.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user32.h"
+
+namespace host {
+
+namespace {
+
+std::string oneLine(std::u16string_view text) {
+    std::string s = win32::utf16ToUtf8(text);
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == '\n' || c == '\r') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty()) out.push_back(' ');
+        space = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+const notepad::NotepadProgram* findNotepad(win32::Machine& m) {
+    for (const auto& p : m.programs().running())
+        if (auto* n = dynamic_cast<const notepad::NotepadProgram*>(p.get())) return n;
+    return nullptr;
+}
+
+void clickAt(win32::Machine& m, int x, int y) {
+    SetCursorPos(x, y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    win32::pumpMessages(m);
+}
+
+}  // namespace
+
+int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
+    win32::MachineScope scope;
+    win32::Machine& machine = scope.machine();
+    prepareMachine(machine, config);
+    if (options.clockStart) machine.clock().set(*options.clockStart);
+
+    machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
+        if (options.messages != nullptr) *options.messages << '[' << oneLine(caption) << "] " << oneLine(text) << std::endl;
+        return IDOK;
+    };
+    auto lastReport = std::chrono::steady_clock::now();
+    app::Form1* current = nullptr;
+    machine.hooks().afterPump.push_back([&] {
+        if (options.onYield && current != nullptr) options.onYield(machine, *current);
+        if (options.progress == nullptr) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastReport < std::chrono::milliseconds(200)) return;
+        lastReport = now;
+        if (const auto* n = findNotepad(machine))
+            *options.progress << "\rpage " << n->pagesTurned() + 1 << ", " << std::fixed << std::setprecision(1)
+                              << n->progress() * 100.0 << "% of the document " << std::flush;
+    });
+
+    int status = 0;
+    {
+        app::Form1 form;
+        current = &form;
+        try {
+            form.Show();
+            win32::pumpMessages(machine);
+            if (form.loaded()) {
+                const POINT origin = form.clientOrigin();
+                const auto& b = form.Command7;
+                clickAt(machine, origin.x + b.left() + b.width() / 2, origin.y + b.top() + b.height() / 2);
+            }
+            if (form.loaded()) {
+                PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
+                win32::pumpMessages(machine);
+            }
+        } catch (const runtime::ProgramEnd& end) {
+            status = end.exitCode;
+        }
+        current = nullptr;
+        if (options.atEnd) options.atEnd(machine, form);
+        if (options.progress != nullptr) *options.progress << "\n";
+        if (!options.screenPng.empty()) {
+            std::string error;
+            if (!writePng(machine.desktop().screen(), options.screenPng, error) && options.messages != nullptr)
+                std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+        }
+    }
+    return status;
+}
+
+}  // namespace host

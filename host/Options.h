@@ -1,0 +1,24 @@
+// The command line of folivex.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace host {
+
+struct Options {
+    std::filesystem::path document;  // empty: the bundled sample
+    std::filesystem::path outDir;    // empty: the current folder
+    std::filesystem::path screenPng; // empty: no screen shot
+    std::string font;
+    int fontSize = 0;                // 0: the default
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on bad usage returns nothing and sets `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+std::string usageText();
+
+}  // namespace host

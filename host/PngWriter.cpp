@@ -1,0 +1,54 @@
+#include "host/PngWriter.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/pixels/Surface.h"
+
+namespace host {
+
+bool writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::filesystem::remove(path);
+        error = "cannot encode the picture";
+        return false;
+    }
+    png_init_io(png, f);
+    const auto w = static_cast<png_uint_32>(surface.width());
+    const auto h = static_cast<png_uint_32>(surface.height());
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        const std::uint8_t* src = surface.row(static_cast<int>(y));
+        for (png_uint_32 x = 0; x < w; ++x) {
+            row[x * 3] = src[x * 4 + 2];
+            row[x * 3 + 1] = src[x * 4 + 1];
+            row[x * 3 + 2] = src[x * 4];
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

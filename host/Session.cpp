@@ -1,0 +1,53 @@
+#include "host/Session.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/notepad/NotepadWindow.h"
+#include "platform/notepad/engine/Document.h"
+#include "platform/runtime/App.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/files/DriveTable.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+Installation locateInstallation() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path prefix = ec ? fs::current_path() : exe.parent_path().parent_path();
+    return Installation{prefix / "lib" / "folivex" / "system32", prefix / "share" / "folivex" / "sample.txt"};
+}
+
+std::optional<std::string> checkDocument(const fs::path& document) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(document, ec);
+    if (ec || !fs::exists(st)) return "no such file";
+    if (fs::is_directory(st)) return "it is a folder, not a text file";
+    if (!fs::is_regular_file(st)) return "not a regular file";
+    if (::access(document.c_str(), R_OK) != 0) return std::strerror(errno);
+    std::string error;
+    const auto doc = notepad::Document::open(document, error);
+    if (!doc) return error;
+    if (doc->size() == doc->textBegin()) return "the document is empty";
+    if (doc->looksBinary()) return "it looks like a binary file, not text";
+    return std::nullopt;
+}
+
+void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
+    auto& drives = machine.drives();
+    drives.mount(kAppFolder, config.outDir);
+    drives.mount(kDocumentPath, config.document);
+    drives.mount(u"C:\\WINDOWS\\system32", config.systemFolder);
+    notepad::installNotepad(machine, config.notepad);
+    runtime::App& app = runtime::App::current();
+    app.path = kAppFolder;
+    app.title = u"Folivex";
+    app.exeName = u"folivex";
+}
+
+}  // namespace host

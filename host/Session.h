@@ -1,0 +1,40 @@
+// Assembling the emulated machine for one run of the program.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/notepad/NotepadSettings.h"
+
+namespace win32 {
+class Machine;
+}
+
+namespace host {
+
+// Where the program's own files are, found from the executable's place.
+struct Installation {
+    std::filesystem::path systemFolder;    // holds ijl11.dll: the machine's C:\WINDOWS\system32
+    std::filesystem::path sampleDocument;  // the bundled sample
+};
+Installation locateInstallation();
+
+struct SessionConfig {
+    std::filesystem::path document;  // becomes C:\Text
+    std::filesystem::path outDir;    // the application folder
+    std::filesystem::path systemFolder;
+    notepad::Settings notepad;
+};
+
+// Why the document cannot be paged through, or nothing when it can.
+std::optional<std::string> checkDocument(const std::filesystem::path& document);
+
+// Mounts the drives, installs Notepad and describes the application.
+void prepareMachine(win32::Machine& machine, const SessionConfig& config);
+
+// The application folder and the document as the program sees them.
+inline constexpr char16_t kAppFolder[] = u"C:\\Folivex";
+inline constexpr char16_t kDocumentPath[] = u"C:\\Text";
+
+}  // namespace host

@@ -1,0 +1,155 @@
+// folivex as a user runs it: exit status, messages, and nothing written on bad input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+
+    Outcome run(const std::vector<std::string>& args) const {
+        std::string cmd = quoted(FOLIVEX_EXE);
+        for (const auto& a : args) cmd += " " + quoted(a);
+        cmd += " >" + quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string()) + " </dev/null";
+        const int raw = std::system(cmd.c_str());
+        Outcome o;
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = slurp(dir / "stdout");
+        o.err = slurp(dir / "stderr");
+        return o;
+    }
+
+    bool nothingWritten() const { return !fs::exists(dir / "out"); }
+};
+
+struct BadDocument {
+    const char* name;
+    std::string content;  // written unless `make` says otherwise
+    enum { File, Missing, Folder } make;
+    const char* reason;
+};
+
+class BadDocuments : public CommandLine, public ::testing::WithParamInterface<BadDocument> {};
+
+TEST_P(BadDocuments, AreRefusedWithStatus2AndNothingWritten) {
+    const BadDocument& c = GetParam();
+    const fs::path doc = dir / c.name;
+    if (c.make == BadDocument::File) dir.write(c.name, c.content);
+    if (c.make == BadDocument::Folder) fs::create_directories(doc);
+    const Outcome o = run({doc.string(), "--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(doc.string()), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_TRUE(nothingWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadDocuments,
+    ::testing::Values(BadDocument{"missing.txt", "", BadDocument::Missing, "no such file"},
+                      BadDocument{"empty.txt", "", BadDocument::File, "empty"},
+                      BadDocument{"bom-only.txt", "\xEF\xBB\xBF", BadDocument::File, "empty"},
+                      BadDocument{"program.bin", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0", 12), BadDocument::File,
+                                  "binary"},
+                      BadDocument{"folder.txt", "", BadDocument::Folder, "folder"}));
+
+TEST_F(CommandLine, AnUnreadableDocumentIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const fs::path doc = dir.write("secret.txt", "text\n");
+    fs::permissions(doc, fs::perms::none);
+    const Outcome o = run({doc.string(), "--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("secret.txt"), std::string::npos);
+    EXPECT_TRUE(nothingWritten());
+}
+
+struct BadUsage {
+    std::vector<std::string> args;
+    const char* mentions;
+};
+
+class BadUsages : public CommandLine, public ::testing::WithParamInterface<BadUsage> {};
+
+TEST_P(BadUsages, GiveStatus2AndSayWhy) {
+    const Outcome o = run(GetParam().args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find(GetParam().mentions), std::string::npos) << o.err;
+    EXPECT_TRUE(nothingWritten());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadUsages,
+                         ::testing::Values(BadUsage{{"--bogus"}, "unknown option '--bogus'"},
+                                           BadUsage{{"--out"}, "--out needs a value"},
+                                           BadUsage{{"--font-size", "99"}, "8 to 32"},
+                                           BadUsage{{"--font-size", "12px"}, "8 to 32"},
+                                           BadUsage{{"a.txt", "b.txt"}, "only one document"}));
+
+TEST_F(CommandLine, AnOutputFolderThatIsAFileIsRefused) {
+    const fs::path doc = dir.write("book.txt", "text\n");
+    dir.write("out", "a file");
+    const Outcome o = run({doc.string(), "--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("is a file"), std::string::npos) << o.err;
+    EXPECT_EQ(slurp(dir / "out"), "a file");
+}
+
+TEST_F(CommandLine, HelpAndVersion) {
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: folivex"), std::string::npos);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("folivex ", 0), 0u);
+}
+
+TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
+    const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
+    const fs::path png = dir / "screen.png";
+    const Outcome o = run({doc.string(), "--out", (dir / "out").string(), "--screen", png.string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
+              "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
+    EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10003.jpg"));
+}
+
+TEST_F(CommandLine, WithoutADocumentTheBundledSampleIsPaged) {
+    const Outcome o = run({"--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::size_t pages = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out" / "DCIM" / "100MEDIA")) pages += e.is_regular_file();
+    EXPECT_GE(pages, 20u);
+}
+
+}  // namespace
