@@ -51,6 +51,8 @@ void Control::changed() { form_.controlChanged(*this); }
 PictureBox::PictureBox(Form& form, int left, int top, int width, int height, COLORREF backColour, int border)
     : Control(form, left, top, width, height), backColour_(backColour), border_(border) {
     resizeImage(width - 2 * border, height - 2 * border);
+    // A new image shows the back colour, not the new bitmap's black.
+    win32::fillSolid(imageDC_, RECT{0, 0, imageWidth_, imageHeight_}, backColour_);
 }
 
 PictureBox::~PictureBox() {

@@ -1,5 +1,7 @@
 #include "platform/runtime/DateTime.h"
 
+#include <cmath>
+
 #include "platform/runtime/Error.h"
 #include "platform/win32/kernel32.h"
 
@@ -28,7 +30,10 @@ Date DateAddDays(Date date, int days) { return date + std::chrono::days{days}; }
 float Timer() {
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    return static_cast<float>(t.wHour * 3600 + t.wMinute * 60 + t.wSecond) + static_cast<float>(t.wMilliseconds) / 1000.0f;
+    const float seconds =
+        static_cast<float>(t.wHour * 3600 + t.wMinute * 60 + t.wSecond) + static_cast<float>(t.wMilliseconds) / 1000.0f;
+    // The last milliseconds of the day round up to 86400 in a float; the day has not ended yet.
+    return seconds < 86400.0f ? seconds : std::nextafter(86400.0f, 0.0f);
 }
 
 }  // namespace runtime
