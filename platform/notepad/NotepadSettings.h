@@ -6,7 +6,8 @@
 namespace notepad {
 
 struct Settings {
-    std::string font = "DejaVu Sans";  // a fontconfig name or a font file
+    std::string font = "DejaVu Sans";  // the family name
+    std::u16string fontFile;           // a font file on the machine that holds that family, or empty
     int pixelSize = 14;                // em size in pixels, 8 to 32
 };
 

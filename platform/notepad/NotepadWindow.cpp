@@ -1,5 +1,7 @@
 #include "platform/notepad/NotepadWindow.h"
 
+#include "platform/notepad/TextFont.h"
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -36,38 +38,7 @@ std::u16string trimmed(std::u16string_view s) {
     return out;
 }
 
-HFONT makeFont(const std::string& family, int pixels, bool bold) {
-    LOGFONTW lf{};
-    lf.lfHeight = -pixels;
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = RUSSIAN_CHARSET;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    const std::u16string face = win32::utf8ToUtf16(family);
-    std::copy_n(face.begin(), std::min<std::size_t>(face.size(), 31), lf.lfFaceName);
-    return CreateFontIndirectW(&lf);
-}
-
 }  // namespace
-
-// Character widths through GDI, fetched 256 at a time and kept.
-class GdiWidths : public GlyphWidths {
-public:
-    explicit GdiWidths(HDC dc) : dc_(dc) {}
-    int advance(char32_t c) override {
-        const std::uint32_t block = static_cast<std::uint32_t>(c) >> 8;
-        auto it = blocks_.find(block);
-        if (it == blocks_.end()) {
-            std::array<int, 256> widths{};
-            GetCharWidth32W(dc_, block << 8, (block << 8) + 255, widths.data());
-            it = blocks_.emplace(block, widths).first;
-        }
-        return it->second[static_cast<std::size_t>(c) & 0xFF];
-    }
-
-private:
-    HDC dc_;
-    std::unordered_map<std::uint32_t, std::array<int, 256>> blocks_;
-};
 
 std::u16string titleFor(const std::u16string& path) {
     const std::size_t slash = path.find_last_of(u"\\/");
@@ -99,8 +70,12 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
         }
     }
 
-    font_ = makeFont(settings_.font, settings_.pixelSize, false);
-    menuFont_ = makeFont("DejaVu Sans", 12, false);
+    if (!settings_.fontFile.empty()) {
+        const std::string file = machine.codePage().toAnsi(settings_.fontFile);
+        AddFontResourceExA(file.c_str(), FR_PRIVATE, nullptr);
+    }
+    font_ = makeTextFont(settings_.font, settings_.pixelSize);
+    menuFont_ = makeTextFont("DejaVu Sans", 12);
     pageDC_ = CreateCompatibleDC(0);
     SelectObject(pageDC_, font_);
     TEXTMETRICW tm{};
@@ -149,10 +124,8 @@ void NotepadProgram::onResize(int width, int height) {
         // Re-wrap at the new width, keeping the top line where it was.
         const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
         const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
-        TEXTMETRICW tm{};
-        GetTextMetricsW(pageDC_, &tm);
         view_.reset();
-        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, 8 * std::max<int>(tm.tmAveCharWidth, 1));
+        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_));
         view_ = std::make_unique<TextView>(*layout_, pageHeight_ / geometry_.pitch);
         if (top != document_->textBegin()) view_->scrollTo(top);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/TextFont.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/notepad/engine/GlyphWidths.h"
 #include "platform/notepad/engine/TextLayout.h"
@@ -20,7 +21,6 @@ class Machine;
 
 namespace notepad {
 
-class GdiWidths;
 
 class NotepadProgram : public win32::Program, public win32::WindowClient {
 public:

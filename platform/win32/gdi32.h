@@ -31,6 +31,10 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
+// Makes the fonts of a font file (a machine path) available to this machine's
+// programs by their family name; returns how many were added (0 on failure).
+constexpr DWORD FR_PRIVATE = 0x10;
+int AddFontResourceExA(LPCSTR path, DWORD flags, LPVOID reserved);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 // Fits as many characters as `maxExtent` allows; `extents` gets the width

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/Types.h"
@@ -67,6 +70,8 @@ struct StockObjects {
     HBITMAP monoBitmap = 0;  // the 1 × 1 monochrome bitmap of a new memory DC
     HBRUSH brushes[6] = {};  // WHITE_BRUSH .. NULL_BRUSH
     HFONT guiFont = 0;       // made on first use: needs the font engine
+    // Font files added with AddFontResourceExA: family name -> host file.
+    std::vector<std::pair<std::u16string, std::string>> addedFonts;
 };
 
 }  // namespace win32

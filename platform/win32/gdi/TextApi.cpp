@@ -6,6 +6,7 @@
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/text/Font.h"
 
@@ -35,6 +36,8 @@ HFONT makeFont(Machine& m, const LOGFONTW& lf, bool stock) {
         face.push_back(c);
     }
     req.family = face.empty() ? kFallbackFamily : utf16ToUtf8(face);
+    for (const auto& [family, file] : m.stock().addedFonts)
+        if (namesEqualIgnoreCase(family, face)) req.family = file;
     req.bold = lf.lfWeight >= 600;
     req.italic = lf.lfItalic != 0;
     int height = lf.lfHeight;
@@ -80,6 +83,20 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
     Machine* m = gdi::machine();
     if (m == nullptr || font == nullptr) return 0;
     return makeFont(*m, *font, false);
+}
+
+int AddFontResourceExA(LPCSTR path, DWORD /*flags*/, LPVOID /*reserved*/) {
+    Machine* m = gdi::machine();
+    if (m == nullptr || path == nullptr) return 0;
+    const auto r = m->drives().resolve(m->codePage().fromAnsi(path));
+    if (!r || !r->exists) return 0;
+    std::string error;
+    const auto font = text::openFont(text::FontRequest{r->host.string(), kDefaultPixels}, error);
+    if (!font) return 0;
+    const std::u16string family = utf8ToUtf16(font->familyName());
+    if (family.empty()) return 0;
+    m->stock().addedFonts.emplace_back(family, r->host.string());
+    return 1;
 }
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {

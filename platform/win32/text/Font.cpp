@@ -146,6 +146,10 @@ struct Font::Impl {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
+std::string Font::familyName() const {
+    return impl_->face != nullptr && impl_->face->family_name != nullptr ? impl_->face->family_name : std::string();
+}
+
 const FontMetrics& Font::metrics() const { return impl_->metrics; }
 
 int Font::advance(char32_t c) {

@@ -43,6 +43,8 @@ public:
     Font& operator=(const Font&) = delete;
 
     const FontMetrics& metrics() const;
+    // The face's family name, as the font file gives it.
+    std::string familyName() const;
 
     // Horizontal advance in whole pixels; 0 for control characters, the
     // .notdef glyph's advance for characters the face lacks.

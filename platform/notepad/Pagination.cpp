@@ -1,0 +1,47 @@
+#include "platform/notepad/Pagination.h"
+
+#include "platform/notepad/NotepadWindow.h"
+#include "platform/notepad/TextFont.h"
+#include "platform/notepad/engine/TextLayout.h"
+#include "platform/win32/gdi32.h"
+
+namespace notepad {
+
+Pagination paginate(win32::Machine& /*machine*/, const Document& document, const Settings& settings,
+                    std::uint64_t perVolume, std::uint64_t limit, bool countAll) {
+    const HDC dc = CreateCompatibleDC(0);
+    const HFONT font = makeTextFont(settings.font, settings.pixelSize);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const PageGeometry g = geometryFor(tm.tmHeight);
+    const RECT area = NotepadProgram::textArea(kPlacedWidth, kPlacedHeight);
+    const int wrap = (area.right - area.left) - kLeftMargin - kRightMargin;
+    const auto perPage = static_cast<std::uint64_t>((area.bottom - area.top) / g.pitch);
+
+    GdiWidths widths(dc);
+    const TextLayout layout(document, widths, wrap, tabWidth(dc));
+    Pagination p;
+    p.starts.push_back(layout.textBegin());
+    std::uint64_t lines = 0;
+    const std::uint64_t linesPerVolume = perVolume * perPage;
+    std::uint64_t at = layout.textBegin();
+    p.counted = true;
+    while (!layout.atEnd(at)) {
+        if (lines > 0 && lines % linesPerVolume == 0) p.starts.push_back(at);
+        if (!countAll && lines >= limit * perPage) {
+            p.counted = false;
+            break;
+        }
+        at = layout.lineAt(at).end;
+        ++lines;
+    }
+    // The last screenful stops at the end of the text, so it may repeat lines.
+    p.pages = (lines + perPage - 1) / perPage;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return p;
+}
+
+}  // namespace notepad

@@ -1,0 +1,33 @@
+// How many pages a document makes in the Notepad window as the capture run
+// places it, and where a book too long for one run is cut into volumes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/notepad/NotepadSettings.h"
+
+namespace win32 {
+class Machine;
+}
+
+namespace notepad {
+
+class Document;
+
+struct Pagination {
+    std::uint64_t pages = 0;          // distinct screenfuls, up to where counting stopped
+    bool counted = false;             // false: counting stopped at the limit
+    std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
+};
+
+// Lays the document out line by line, nothing kept but the count. Stops
+// after `limit` pages unless `countAll`; volumes hold `perVolume` pages.
+Pagination paginate(win32::Machine& machine, const Document& document, const Settings& settings,
+                    std::uint64_t perVolume, std::uint64_t limit, bool countAll);
+
+// The window the capture run pins Notepad in.
+constexpr int kPlacedWidth = 348;
+constexpr int kPlacedHeight = 298;
+
+}  // namespace notepad

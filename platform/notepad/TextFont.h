@@ -1,0 +1,29 @@
+// The font Notepad shows text in, and what its layout measures with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/notepad/engine/GlyphWidths.h"
+#include "platform/win32/Types.h"
+
+namespace notepad {
+
+HFONT makeTextFont(const std::string& family, int pixels);
+// Tab stops every eight average characters, as an edit control sets them.
+int tabWidth(HDC dc);
+
+// Character widths through GDI, fetched 256 at a time and kept.
+class GdiWidths : public GlyphWidths {
+public:
+    explicit GdiWidths(HDC dc) : dc_(dc) {}
+    int advance(char32_t c) override;
+
+private:
+    HDC dc_;
+    std::unordered_map<std::uint32_t, std::array<int, 256>> blocks_;
+};
+
+}  // namespace notepad
