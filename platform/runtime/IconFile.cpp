@@ -1,16 +1,8 @@
 #include "platform/runtime/IconFile.h"
 
+#include "platform/runtime/LittleEndian.h"
+
 namespace runtime {
-
-namespace {
-
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-}  // namespace
 
 std::optional<ImageData> decodeIcon(std::span<const std::uint8_t> bytes, COLORREF background) {
     if (bytes.size() < 6 + 16 || le16(bytes.data()) != 0 || le16(bytes.data() + 2) != 1) return std::nullopt;
