@@ -41,7 +41,10 @@ public:
     cDIBSection(const cDIBSection&) = delete;
     cDIBSection& operator=(const cDIBSection&) = delete;
 
-    // Puts the picture on the clipboard, as a DIB or as a screen bitmap.
+    // Puts a copy of the picture on the clipboard as one bitmap in the
+    // screen's format (CF_BITMAP), which the clipboard then owns; True only
+    // when the clipboard took it. Only the bitmap form is offered: any bAsDIB
+    // other than False (the default) shows a message and copies nothing.
     runtime::Boolean CopyToClipboard(runtime::Boolean bAsDIB = runtime::True);
     // Fills the header, makes the DIB section for lhDC and records its pixel
     // pointer; hDib receives the section's handle, 0 on failure.
@@ -70,17 +73,32 @@ public:
     // A host pointer stands for the 32-bit address of the pixel memory.
     std::uint8_t* DIBSectionBitsPtr() const { return bits_; }
 
-    // Fills the pixels with noise, in colour or in grey.
+    // Overwrites every pixel with noise after reseeding the runtime's random
+    // source from the time of day: grey (one draw for all three bytes) or
+    // colour (blue 0, green and red drawn apart). The spare bytes at the end
+    // of each row keep their values. A buffer without pixel memory, whatever
+    // size its header still records, is not written at all: the call then
+    // only reseeds.
     void RandomiseBits(runtime::Boolean bGray = runtime::False);
     // Releases the DIB section and the memory device context.
     void ClearUp();
-    // A new buffer of the given size holding this picture resampled.
+    // A new buffer of lNewWidth × lNewHeight pixels (height first) holding
+    // this picture: a plain copy at the same size, a bilinear resampling
+    // otherwise. This buffer is only read.
+    //  - A size that Create refuses: no object (nullptr), no error.
+    //  - Resampling a source 1 pixel wide or high, or one never created
+    //    (0 × 0), raises error 9 before any pixel is written; no object.
+    //  - A buffer that holds no pixel memory while its header records a size
+    //    other than 0 × 0 (after ClearUp or a failed Create): no object and
+    //    no error; no GDI object is made.
+    // On every way out without a result the new buffer is already released.
     std::shared_ptr<cDIBSection> Resample(std::int32_t lNewHeight, std::int32_t lNewWidth);
 
     // The header handed to CreateDIBSection, for inspection.
     const BITMAPINFO& header() const { return header_; }
 
 private:
+    // Fills cDibTo, already created at its final size, from this buffer.
     void ResampleInto(cDIBSection& cDibTo);
 
     HBITMAP hDib_ = 0;

@@ -57,12 +57,30 @@ Call resolve(const char* name) {
 
 }  // namespace
 
-int ijlInit(JPEG_CORE_PROPERTIES* record) { return resolve<IjlRecordCall>("ijlInit")(record); }
+// The library defines its calls on its own declaration of the record: the
+// same layout under another name. The calls cross the module boundary as
+// plain C calls, which clang's function-type check (UBSan "function") would
+// take for calls through a wrong type; it is off for these four callers.
+#if defined(__clang__)
+#define FOLIVEX_MODULE_BOUNDARY_CALL __attribute__((no_sanitize("function")))
+#else
+#define FOLIVEX_MODULE_BOUNDARY_CALL
+#endif
 
-int ijlFree(JPEG_CORE_PROPERTIES* record) { return resolve<IjlRecordCall>("ijlFree")(record); }
+FOLIVEX_MODULE_BOUNDARY_CALL int ijlInit(JPEG_CORE_PROPERTIES* record) {
+    return resolve<IjlRecordCall>("ijlInit")(record);
+}
 
-int ijlRead(JPEG_CORE_PROPERTIES* record, int mode) { return resolve<IjlModeCall>("ijlRead")(record, mode); }
+FOLIVEX_MODULE_BOUNDARY_CALL int ijlFree(JPEG_CORE_PROPERTIES* record) {
+    return resolve<IjlRecordCall>("ijlFree")(record);
+}
 
-int ijlWrite(JPEG_CORE_PROPERTIES* record, int mode) { return resolve<IjlModeCall>("ijlWrite")(record, mode); }
+FOLIVEX_MODULE_BOUNDARY_CALL int ijlRead(JPEG_CORE_PROPERTIES* record, int mode) {
+    return resolve<IjlModeCall>("ijlRead")(record, mode);
+}
+
+FOLIVEX_MODULE_BOUNDARY_CALL int ijlWrite(JPEG_CORE_PROPERTIES* record, int mode) {
+    return resolve<IjlModeCall>("ijlWrite")(record, mode);
+}
 
 }  // namespace jpeg

@@ -8,6 +8,8 @@ packages=(
   g++ cmake make pkg-config
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libgtest-dev libbenchmark-dev
+  libsdl2-dev libx11-dev xvfb xdotool
+  libjpeg-turbo-progs imagemagick
 )
 
 missing=()

@@ -26,7 +26,6 @@ constexpr COLORREF kPaper = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(0, 0, 0);
 constexpr int kCaption = 22;
 constexpr int kMenuTop = 26;
-constexpr int kMenuHeight = 20;
 constexpr int kScrollWidth = 18;
 
 std::u16string trimmed(std::u16string_view s) {

@@ -1,5 +1,6 @@
 #include "platform/win32/Machine.h"
 
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/Hooks.h"
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/files/DriveTable.h"
@@ -31,6 +32,7 @@ struct Machine::State {
     Clipboard clipboard;
     Hooks hooks;
     StockObjects stock;
+    FaultInjection faults;
 };
 
 Machine::Machine() : state_(std::make_unique<State>()) { gdi::createStockObjects(*this); }
@@ -55,6 +57,7 @@ ModuleTable& Machine::modules() { return state_->modules; }
 Clipboard& Machine::clipboard() { return state_->clipboard; }
 Hooks& Machine::hooks() { return state_->hooks; }
 StockObjects& Machine::stock() { return state_->stock; }
+FaultInjection& Machine::faults() { return state_->faults; }
 
 MachineScope::MachineScope() : machine_(std::make_unique<Machine>()), previous_(Machine::current()) {
     Machine::setCurrent(machine_.get());

@@ -17,6 +17,7 @@ class ModuleTable;
 class Clipboard;
 class Hooks;
 struct StockObjects;
+struct FaultInjection;
 
 class Machine {
 public:
@@ -40,6 +41,7 @@ public:
     Clipboard& clipboard();
     Hooks& hooks();
     StockObjects& stock();
+    FaultInjection& faults();
 
     unsigned long lastError() const { return lastError_; }
     void setLastError(unsigned long code) { lastError_ = code; }

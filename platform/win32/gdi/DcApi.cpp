@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi32.h"
 
@@ -13,7 +14,7 @@ extern "C" {
 
 HDC CreateCompatibleDC(HDC dc) {
     Machine* m = gdi::machine();
-    if (m == nullptr) return 0;
+    if (m == nullptr || FaultInjection::take(m->faults().failCreateCompatibleDC)) return 0;
     if (dc != 0 && lookup<DeviceContext>(dc) == nullptr) return 0;
     auto mem = std::make_unique<DeviceContext>(DeviceContext::Type::Memory);
     mem->bitmap = m->stock().monoBitmap;

@@ -1,4 +1,5 @@
 // Device contexts of windows and of the whole screen.
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi/GdiObjects.h"
 #include "platform/win32/gdi/SurfaceDC.h"
@@ -11,7 +12,7 @@ extern "C" {
 
 HDC GetDC(HWND window) {
     Machine* m = Machine::current();
-    if (m == nullptr) return 0;
+    if (m == nullptr || FaultInjection::take(m->faults().failGetDC)) return 0;
     Desktop& desk = m->desktop();
     if (window == 0 || window == desk.desktopWindow()) {
         auto dc = std::make_unique<DeviceContext>(DeviceContext::Type::Screen);

@@ -1,0 +1,39 @@
+// A 32-bit linear congruential generator. Only its top 24 bits are used for
+// a draw: they are the well-mixed ones, and 24 bits fill a float's mantissa
+// exactly, so every draw is a multiple of 2^-24 below 1.
+#include "platform/runtime/Random.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace runtime {
+
+namespace {
+
+constexpr std::uint32_t kMultiplier = 1664525u;
+constexpr std::uint32_t kIncrement = 1013904223u;
+constexpr float kDrawScale = 1.0f / 16777216.0f;  // 2^-24
+
+std::uint32_t gState = 0x2545F491u;
+
+// Spreads every bit of the seed over the whole state, so that the times of
+// day a few milliseconds apart start far apart in the sequence.
+std::uint32_t mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+}  // namespace
+
+void Randomize(float seed) { gState = mix(std::bit_cast<std::uint32_t>(seed)); }
+
+float Rnd() {
+    gState = gState * kMultiplier + kIncrement;
+    return static_cast<float>(gState >> 8) * kDrawScale;
+}
+
+}  // namespace runtime
