@@ -5,6 +5,7 @@
 #include <iomanip>
 
 #include "app/Form1.h"
+#include "host/MessageLine.h"
 #include "host/PngWriter.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/runtime/Error.h"
@@ -20,22 +21,6 @@
 namespace host {
 
 namespace {
-
-std::string oneLine(std::u16string_view text) {
-    std::string s = win32::utf16ToUtf8(text);
-    std::string out;
-    bool space = false;
-    for (char c : s) {
-        if (c == '\n' || c == '\r') {
-            space = true;
-            continue;
-        }
-        if (space && !out.empty()) out.push_back(' ');
-        space = false;
-        out.push_back(c);
-    }
-    return out;
-}
 
 const notepad::NotepadProgram* findNotepad(win32::Machine& m) {
     for (const auto& p : m.programs().running())
@@ -59,7 +44,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     if (options.clockStart) machine.clock().set(*options.clockStart);
 
     machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
-        if (options.messages != nullptr) *options.messages << '[' << oneLine(caption) << "] " << oneLine(text) << std::endl;
+        if (options.messages != nullptr) *options.messages << messageLine(caption, text) << std::endl;
         return IDOK;
     };
     auto lastReport = std::chrono::steady_clock::now();

@@ -6,7 +6,7 @@
 namespace host {
 
 std::string usageText() {
-    return "Usage: folivex [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS]\n"
+    return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
            "\n"
            "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
            "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
@@ -15,13 +15,16 @@ std::string usageText() {
            "  DOCUMENT          the text to page through (default: the bundled sample)\n"
            "  --out DIR         where DCIM/100MEDIA is made (default: the current folder)\n"
            "  --screen FILE     save the emulated screen as a PNG picture at the end\n"
-           "  --font NAME       the font Notepad shows the text in (a fontconfig name)\n"
+           "  --font NAME       the font Notepad shows the text in: a fontconfig name or a font file\n"
            "  --font-size N     its size in pixels, 8 to 32\n"
+           "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
+           "  --gui             show the program in a window: you click Start and\n"
+           "                    answer its messages yourself\n"
            "  --help            show this text\n"
            "  --version         show the version\n"
            "\n"
            "Exit status: 0 after a normal end, 1 after a run-time error,\n"
-           "2 for bad usage or a document that cannot be read.\n";
+           "2 for bad usage, a document that cannot be read, or --gui without a display.\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -40,6 +43,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--volumes") {
+            o.volumes = true;
+        } else if (a == "--gui") {
+            o.gui = true;
         } else if (a == "--out") {
             const char* v = value(a);
             if (v == nullptr) return std::nullopt;

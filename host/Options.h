@@ -13,6 +13,8 @@ struct Options {
     std::filesystem::path screenPng; // empty: no screen shot
     std::string font;
     int fontSize = 0;                // 0: the default
+    bool gui = false;                // the live window instead of the headless run
+    bool volumes = false;            // a book longer than one run as several runs
     bool help = false;
     bool version = false;
 };

@@ -11,6 +11,8 @@
 #include "platform/runtime/App.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/text/Font.h"
 
 namespace host {
 
@@ -38,11 +40,31 @@ std::optional<std::string> checkDocument(const fs::path& document) {
     return std::nullopt;
 }
 
+std::optional<std::string> chooseFont(const std::string& spec, int pixelSize, SessionConfig& config) {
+    config.notepad.pixelSize = pixelSize;
+    if (spec.empty()) return std::nullopt;
+    const bool isFile = spec.find('/') != std::string::npos || spec.ends_with(".ttf") || spec.ends_with(".otf") ||
+                        spec.ends_with(".ttc");
+    std::string error;
+    const auto font = win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(spec).string() : spec, pixelSize}, error);
+    if (!font) return error;
+    if (!isFile) {
+        config.notepad.font = spec;
+        return std::nullopt;
+    }
+    config.fontFile = fs::absolute(spec);
+    config.notepad.font = font->familyName();
+    // Under a name of our own: the host's file name may hold characters a Windows name may not.
+    config.notepad.fontFile = u"C:\\WINDOWS\\Fonts\\folivex-font";
+    return std::nullopt;
+}
+
 void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     auto& drives = machine.drives();
     drives.mount(kAppFolder, config.outDir);
     drives.mount(kDocumentPath, config.document);
     drives.mount(u"C:\\WINDOWS\\system32", config.systemFolder);
+    if (!config.fontFile.empty()) drives.mount(config.notepad.fontFile, config.fontFile);
     notepad::installNotepad(machine, config.notepad);
     runtime::App& app = runtime::App::current();
     app.path = kAppFolder;

@@ -24,8 +24,13 @@ struct SessionConfig {
     std::filesystem::path document;  // becomes C:\Text
     std::filesystem::path outDir;    // the application folder
     std::filesystem::path systemFolder;
+    std::filesystem::path fontFile;  // a font file the machine shows as C:\WINDOWS\Fonts\<name>, or empty
     notepad::Settings notepad;
 };
+
+// Takes the font asked for on the command line: a fontconfig name or a font
+// file. Returns why it cannot be used, or nothing and fills in `config`.
+std::optional<std::string> chooseFont(const std::string& spec, int pixelSize, SessionConfig& config);
 
 // Why the document cannot be paged through, or nothing when it can.
 std::optional<std::string> checkDocument(const std::filesystem::path& document);

@@ -4,11 +4,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
+#include "host/BookRun.h"
 #include "host/HeadlessRun.h"
+#include "host/Volumes.h"
 #include "host/Options.h"
 #include "host/Session.h"
+#include "platform/win32/user/Desktop.h"
+
+#if FOLIVEX_HAVE_GUI
+#include "host/gui/GuiRun.h"
+#include "host/gui/LiveWindow.h"
+#endif
 
 #ifndef FOLIVEX_VERSION
 #define FOLIVEX_VERSION "0"
@@ -42,8 +51,10 @@ int main(int argc, char** argv) {
     host::SessionConfig config;
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
-    if (!options->font.empty()) config.notepad.font = options->font;
-    if (options->fontSize != 0) config.notepad.pixelSize = options->fontSize;
+    if (const auto why = host::chooseFont(options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config)) {
+        std::cerr << "folivex: cannot use the font '" << options->font << "': " << *why << "\n";
+        return 2;
+    }
 
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
@@ -56,14 +67,42 @@ int main(int argc, char** argv) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;
     }
+    // The window opens before anything is written, so that a missing display leaves no trace.
+#if FOLIVEX_HAVE_GUI
+    std::unique_ptr<host::gui::LiveWindow> window;
+    if (options->gui) {
+        std::string why;
+        window = host::gui::LiveWindow::open(win32::Desktop::kScreenWidth, win32::Desktop::kScreenHeight, why);
+        if (!window) {
+            std::cerr << "folivex: --gui needs a display (" << why << ")\n";
+            return 2;
+        }
+    }
+#else
+    if (options->gui) {
+        std::cerr << "folivex: --gui is not available: this folivex was built without SDL2\n";
+        return 2;
+    }
+#endif
+    host::BookPlan plan;
+    if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
+        return status;
     if (!fs::exists(config.outDir, ec) && (!fs::create_directories(config.outDir, ec) || ec)) {
         std::cerr << "folivex: cannot make the output folder " << config.outDir << ": " << ec.message() << "\n";
         return 2;
     }
 
+#if FOLIVEX_HAVE_GUI
+    if (window) {
+        host::gui::GuiOptions gui;
+        gui.messages = &std::cout;
+        gui.screenPng = options->screenPng;
+        return host::gui::runGui(config, *window, gui);
+    }
+#endif
     host::HeadlessOptions run;
     run.messages = &std::cout;
     run.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
     run.screenPng = options->screenPng;
-    return host::runHeadless(config, run);
+    return host::runBook(config, run, options->volumes, plan, std::cerr);
 }

@@ -210,7 +210,9 @@ constexpr BYTE VK_PRIOR = 0x21;
 constexpr BYTE VK_NEXT = 0x22;
 constexpr BYTE VK_END = 0x23;
 constexpr BYTE VK_HOME = 0x24;
+constexpr BYTE VK_LEFT = 0x25;
 constexpr BYTE VK_UP = 0x26;
+constexpr BYTE VK_RIGHT = 0x27;
 constexpr BYTE VK_DOWN = 0x28;
 
 constexpr DWORD KEYEVENTF_KEYUP = 0x0002;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "platform/win32/Types.h"
 
@@ -29,6 +30,9 @@ public:
     }
     POINT cursor{0, 0};
     HWND capture = 0;  // the window that took the last left press
+    // While set, the pump drops every event it refuses before dispatch: a
+    // modal dialog keeps the input to itself this way. Unset, all pass.
+    std::function<bool(const InputEvent&)> filter;
 
 private:
     std::deque<InputEvent> events_;

@@ -55,6 +55,7 @@ int pumpMessages(Machine& machine) {
     InputQueue& q = machine.input();
     while (!q.empty()) {
         const InputEvent e = q.pop();
+        if (q.filter && !q.filter(e)) continue;
         dispatch(machine, e);
         ++n;
     }

@@ -6,8 +6,9 @@ namespace win32 {
 
 class Machine;
 
-// Dispatches queued input to the windows, then lets changed windows paint.
-// Returns the number of input events dispatched.
+// Dispatches queued input to the windows (events the queue's filter refuses
+// are dropped), then lets changed windows paint. Returns the number of input
+// events dispatched.
 int pumpMessages(Machine& machine);
 
 }  // namespace win32

@@ -1,0 +1,23 @@
+// A headless run of a whole book: its pages counted first, the output
+// folder's room checked, and a book longer than one run cut into volumes.
+#pragma once
+
+#include <ostream>
+
+#include "host/HeadlessRun.h"
+#include "host/Volumes.h"
+
+namespace host {
+
+// What is checked before anything is written: the output folder (or the
+// folder it will be made in) has room for the pages the book needs, within
+// one run or in all volumes. Returns 0, or 2 after telling `err` why not;
+// `plan` receives the book's plan.
+int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
+
+// Runs the book as one run, or as volumes DIR/vol01, DIR/vol02 ... when
+// asked and needed. Returns the exit status of the program.
+int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+            std::ostream& err);
+
+}  // namespace host

@@ -1,0 +1,172 @@
+#include "host/gui/GuiRun.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Form1.h"
+#include "host/MessageLine.h"
+#include "host/PngWriter.h"
+#include "host/gui/InputBridge.h"
+#include "host/gui/LiveWindow.h"
+#include "platform/runtime/Error.h"
+#include "platform/win32/Hooks.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/user/Desktop.h"
+#include "platform/win32/user/InputQueue.h"
+#include "platform/win32/user/MessageBoxDialog.h"
+#include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user32.h"
+
+namespace host::gui {
+
+namespace {
+
+// Longest wait for host events when no frame is due; only a bound, since
+// nothing on the machine changes without input.
+constexpr int kIdleWaitMs = 250;
+
+class Session {
+public:
+    Session(win32::Machine& machine, LiveWindow& window, const GuiOptions& options)
+        : machine_(machine), window_(window), options_(options),
+          bridge_(window.screenWidth(), window.screenHeight(), [&window] { return window.mouseLetterbox(); }) {
+        win32::Hooks& hooks = machine_.hooks();
+        // Every yield of the program: take in what the user did, show the screen.
+        hooks.afterPump.push_back([this] {
+            drainEvents();
+            window_.presentThrottled(screen());
+        });
+        hooks.waitForInput = [this] { waitForEvents(); };
+        hooks.messageBox = [this](std::u16string_view caption, std::u16string_view text, UINT style) {
+            return showMessageBox(caption, text, style);
+        };
+    }
+
+    ~Session() {
+        // The machine outlives this session by a little; leave it no way back in.
+        win32::Hooks& hooks = machine_.hooks();
+        hooks.afterPump.clear();
+        hooks.waitForInput = nullptr;
+        hooks.messageBox = nullptr;
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void setForm(app::Form1* form) { form_ = form; }
+
+    // The idle loop between yields: block for host events, then pump.
+    void runUntilUnloaded(app::Form1& form) {
+        window_.present(screen());
+        while (form.loaded()) {
+            // Input fed in after a pump's dispatch (by its afterPump) still waits in the queue.
+            if (machine_.input().empty() && !waitForEvents()) continue;
+            win32::pumpMessages(machine_);
+        }
+    }
+
+private:
+    const win32::pixels::Surface& screen() { return machine_.desktop().screen(); }
+
+    // Waits for at least one host event (or until a pending frame is due)
+    // and feeds everything waiting in. True when an event came.
+    bool waitForEvents() {
+        const int timeout = window_.framePending() ? window_.millisecondsToNextFrame() : kIdleWaitMs;
+        SDL_Event e;
+        const bool got = SDL_WaitEventTimeout(&e, std::max(timeout, 1)) != 0;
+        if (got) {
+            handle(bridge_.feed(e));
+            drainEvents();
+        }
+        if (window_.framePending()) window_.presentThrottled(screen());
+        return got;
+    }
+
+    void drainEvents() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) handle(bridge_.feed(e));
+    }
+
+    void handle(InputBridge::Request request) {
+        switch (request) {
+            case InputBridge::Request::None:
+                break;
+            case InputBridge::Request::Redraw:
+                window_.present(screen());
+                break;
+            case InputBridge::Request::Close:
+                if (modalDepth_ > 0) {
+                    // Answer the box first, as its own Escape key would; the close follows.
+                    keybd_event(VK_ESCAPE, 0, 0, 0);
+                    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+                    closePending_ = true;
+                } else {
+                    postClose();
+                }
+                break;
+        }
+    }
+
+    void postClose() {
+        if (form_ != nullptr && form_->loaded()) PostMessageW(form_->hWnd(), WM_CLOSE, 0, 0);
+    }
+
+    int showMessageBox(std::u16string_view caption, std::u16string_view text, UINT style) {
+        if (options_.messages != nullptr) *options_.messages << messageLine(caption, text) << std::endl;
+        struct Depth {
+            int& n;
+            explicit Depth(int& d) : n(d) { ++n; }
+            ~Depth() { --n; }
+        };
+        int answer = 0;
+        {
+            const Depth depth(modalDepth_);
+            answer = win32::runMessageBoxDialog(machine_, caption, text, style);
+        }
+        if (modalDepth_ == 0 && closePending_) {
+            closePending_ = false;
+            postClose();
+        }
+        return answer;
+    }
+
+    win32::Machine& machine_;
+    LiveWindow& window_;
+    const GuiOptions& options_;
+    InputBridge bridge_;
+    app::Form1* form_ = nullptr;
+    int modalDepth_ = 0;
+    bool closePending_ = false;
+};
+
+}  // namespace
+
+int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& options) {
+    win32::MachineScope scope;
+    win32::Machine& machine = scope.machine();
+    prepareMachine(machine, config);
+    Session session(machine, window, options);
+
+    int status = 0;
+    {
+        app::Form1 form;
+        session.setForm(&form);
+        try {
+            form.Show();
+            win32::pumpMessages(machine);
+            session.runUntilUnloaded(form);
+        } catch (const runtime::ProgramEnd& end) {
+            status = end.exitCode;
+        }
+        session.setForm(nullptr);
+        if (!options.screenPng.empty()) {
+            std::string error;
+            if (!writePng(machine.desktop().screen(), options.screenPng, error))
+                std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+        }
+    }
+    return status;
+}
+
+}  // namespace host::gui

@@ -1,0 +1,25 @@
+// The live session: the program on a fresh machine, shown in the live
+// window, driven by the user's mouse and keys.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "host/Session.h"
+
+namespace host::gui {
+
+class LiveWindow;
+
+struct GuiOptions {
+    std::ostream* messages = nullptr;  // each message box also as one line "[caption] text"
+    std::filesystem::path screenPng;   // the screen at the end, when set
+};
+
+// Runs until Form1 has unloaded; returns the program's exit status.
+// Message boxes are modal dialogs on the emulated desktop; closing the host
+// window closes Form1 as its own close box does (a box that is up at that
+// moment is answered first).
+int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& options);
+
+}  // namespace host::gui

@@ -1,0 +1,312 @@
+// folivex --gui as a user meets it, under Xvfb: the desktop in the window,
+// Start clicked and the messages answered through the X server's input, and
+// the pages it leaves.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "Process.h"
+#include "XDisplay.h"
+#include "app/Texts.h"
+#include "host/PngWriter.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/user/MessageBoxDialog.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using gui_test::Process;
+using gui_test::WindowPlace;
+
+constexpr int kScreenW = 1280;
+constexpr int kScreenH = 1024;
+constexpr COLORREF kTeal = RGB(0, 128, 128);
+constexpr COLORREF kNavy = RGB(0, 0, 128);
+constexpr COLORREF kFormBack = RGB(224, 224, 224);
+constexpr COLORREF kButtonFace = RGB(192, 192, 192);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+const std::string kDoneLine = "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n";
+const std::string kFeedbackLine = "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n";
+
+bool near(COLORREF a, COLORREF b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24) return false;
+    return true;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// An Xvfb server on a display number it picks itself, gone with the object.
+class Xvfb {
+public:
+    explicit Xvfb(const fs::path& logs) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        server_ = std::make_unique<Process>(
+            std::vector<std::string>{XVFB_EXE, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                     "-nolisten", "tcp"},
+            std::vector<gui_test::EnvChange>{}, logs / "xvfb.out", logs / "xvfb.err", fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (::poll(&p, 1, 30000) > 0) {
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number.push_back(c);
+        }
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::unique_ptr<Process> server_;
+    std::string name_;
+};
+
+class LiveWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xvfb = std::make_unique<Xvfb>(dir.path());
+        ASSERT_FALSE(xvfb->name().empty()) << gui_test::slurp(dir / "xvfb.err");
+        x = std::make_unique<gui_test::XDisplay>(xvfb->name());
+        ASSERT_TRUE(x->valid());
+    }
+
+    // Starts `exe --gui` on a small document and waits for its window.
+    void launch(const std::string& exe) {
+        const fs::path doc = dir.write("small.txt", "Первая строка.\nSecond line.\n");
+        folivex = std::make_unique<Process>(
+            std::vector<std::string>{exe, "--gui", doc.string(), "--out", (dir / "out").string()},
+            std::vector<gui_test::EnvChange>{{"DISPLAY", xvfb->name()},
+                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                             {"SDL_VIDEODRIVER", "x11"},
+                                             gui_test::withoutLeakCheck()},
+            dir / "stdout", dir / "stderr");
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                place = x->findWindow("Folivex");
+                return place.has_value() || !folivex->running();
+            },
+            30s));
+        ASSERT_TRUE(place) << "no window; folivex said: " << gui_test::slurp(dir / "stderr");
+    }
+
+    // Where a pixel of the emulated screen lands on the X screen.
+    std::pair<int, int> host(int sx, int sy) const {
+        const double scale = std::min(static_cast<double>(place->width) / kScreenW,
+                                      static_cast<double>(place->height) / kScreenH);
+        const int bx = (place->width - static_cast<int>(kScreenW * scale + 0.5)) / 2;
+        const int by = (place->height - static_cast<int>(kScreenH * scale + 0.5)) / 2;
+        return {place->x + bx + static_cast<int>((sx + 0.5) * scale), place->y + by + static_cast<int>((sy + 0.5) * scale)};
+    }
+
+    COLORREF shown(const win32::pixels::Surface& shot, int sx, int sy) const {
+        const auto [hx, hy] = host(sx, sy);
+        return shot.pixel(hx, hy);
+    }
+
+    // Keeps a screen shot where FOLIVEX_GUI_SHOTS says, for a look by eye.
+    void keep(const win32::pixels::Surface& shot, const std::string& name) const {
+        const char* where = std::getenv("FOLIVEX_GUI_SHOTS");
+        if (where == nullptr || *where == '\0') return;
+        std::string error;
+        fs::create_directories(where);
+        host::writePng(shot, fs::path(where) / (name + ".png"), error);
+    }
+
+    void xdotool(const std::string& args) const {
+        const std::string cmd = "DISPLAY=" + xvfb->name() + " " + XDOTOOL_EXE + " " + args;
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+
+    void clickOnScreen(int sx, int sy) const {
+        const auto [hx, hy] = host(sx, sy);
+        xdotool("mousemove --sync " + std::to_string(hx) + " " + std::to_string(hy) + " click 1");
+    }
+
+    void pressKey(const std::string& name) const {
+        xdotool("windowfocus --sync " + std::to_string(place->id) + " key " + name);
+    }
+
+    std::string out() const { return gui_test::slurp(dir / "stdout"); }
+
+    // The box that shows this text, laid out as folivex lays it out.
+    static win32::MessageBoxLayout boxFor(const std::u16string& text, UINT style = 0) {
+        win32::MachineScope scope;  // its fonts measure the text
+        return win32::layoutMessageBox(app::texts::kCaption, text, style);
+    }
+
+    // True once this box is on the X screen: its caption at the middle and
+    // just left of its close box (outside any narrower box), its face below.
+    bool boxShown(const win32::MessageBoxLayout& box, win32::pixels::Surface* keepShot = nullptr) {
+        win32::pixels::Surface shot = x->grab();
+        const int midX = (box.window.left + box.window.right) / 2;
+        const int captionY = box.window.top + 11;
+        const bool up = near(shown(shot, midX, captionY), kNavy) &&
+                        near(shown(shot, box.window.right - 30, captionY), kNavy) &&
+                        near(shown(shot, midX, box.window.top + box.client.top + 4), kButtonFace);
+        if (up && keepShot != nullptr) *keepShot = std::move(shot);
+        return up;
+    }
+
+    // The box's line on standard output comes before the box itself.
+    bool boxUp(const std::string& line, const win32::MessageBoxLayout& box, win32::pixels::Surface* keepShot = nullptr) {
+        return out().find(line) != std::string::npos && boxShown(box, keepShot);
+    }
+
+    // Waits for Form1's active caption; the screen shot where it shows.
+    win32::pixels::Surface waitForForm1() {
+        win32::pixels::Surface shot;
+        const bool up = waitUntil(
+            [&] {
+                shot = x->grab();
+                return near(shown(shot, 44 + 200, 666), kNavy);
+            },
+            30s);
+        EXPECT_TRUE(up) << "no Form1; stdout: " << out();
+        return shot;
+    }
+
+    // Form1's client area is at (47, 676), the button at (224, 256) in it, 105 × 41.
+    void clickStart() const { clickOnScreen(47 + 224 + 52, 676 + 256 + 20); }
+
+    void startAndReachTheEndMessage() {
+        launch(FOLIVEX_EXE);
+        if (HasFatalFailure()) return;
+        // Before Start: the desktop with Form1 on it.
+        const win32::pixels::Surface first = waitForForm1();
+        if (HasFailure()) return;
+        keep(first, "1-start");
+        EXPECT_TRUE(near(shown(first, 900, 300), kTeal));
+        EXPECT_TRUE(near(shown(first, 247, 952), kFormBack));    // Form1's client, between label and button
+        EXPECT_TRUE(near(shown(first, 281, 938), kButtonFace));  // the Start button
+        EXPECT_FALSE(near(shown(first, 150, 250), kWhite));      // no Notepad yet
+
+        clickStart();
+
+        const auto endBox = boxFor(app::texts::kDone);
+        win32::pixels::Surface atEnd;
+        if (!waitUntil([&] { return boxUp(kDoneLine, endBox, &atEnd); }, 60s)) {
+            keep(x->grab(), "failed-no-end-message");
+            FAIL() << "no end message; stdout: " << out() << "\nstderr: " << gui_test::slurp(dir / "stderr");
+        }
+        keep(atEnd, "2-end-message");
+        // Notepad at (10, 10), its text area white below the two lines; the
+        // canvas shows the captured page now instead of its first picture.
+        EXPECT_TRUE(near(shown(atEnd, 150, 250), kWhite));
+        EXPECT_TRUE(near(shown(atEnd, 47 + 10 + 200, 676 + 10 + 200), kWhite));
+        EXPECT_FALSE(near(shown(atEnd, 900, 300), kNavy));
+    }
+
+    void expectPagesAndStatus0() {
+        const auto status = folivex->waitForExit(30s);
+        ASSERT_TRUE(status) << "folivex did not end";
+        EXPECT_EQ(*status, 0) << gui_test::slurp(dir / "stderr");
+        const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+        std::vector<fs::path> pages;
+        for (const auto& e : fs::directory_iterator(media)) pages.push_back(e.path());
+        std::sort(pages.begin(), pages.end());
+        ASSERT_GE(pages.size(), 3u);
+        const std::string last = gui_test::slurp(pages.back());
+        EXPECT_EQ(last, gui_test::slurp(pages[pages.size() - 2]));
+        EXPECT_EQ(last.substr(0, 2), "\xFF\xD8");
+        EXPECT_EQ(pages.front().filename(), "B10000.jpg");
+    }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<gui_test::XDisplay> x;
+    std::unique_ptr<Process> folivex;
+    std::optional<WindowPlace> place;
+    const std::u16string feedback = std::u16string(app::texts::kFeedback) + u" " + app::texts::kFeedbackAddress;
+};
+
+TEST_F(LiveWindow, StartReturnCloseAndOkGiveThePages) {
+    startAndReachTheEndMessage();
+    if (HasFatalFailure()) return;
+    const auto endBox = boxFor(app::texts::kDone);
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
+    EXPECT_EQ(out().find("Все пожелания"), std::string::npos);  // nothing more until the window closes
+
+    x->requestClose(place->id);
+    const auto feedbackBox = boxFor(feedback);
+    win32::pixels::Surface shot;
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, feedbackBox, &shot); }, 30s)) << out();
+    keep(shot, "3-feedback");
+    EXPECT_TRUE(folivex->running());
+
+    const RECT& ok = feedbackBox.button;
+    clickOnScreen(feedbackBox.window.left + (ok.left + ok.right) / 2, feedbackBox.window.top + (ok.top + ok.bottom) / 2);
+    expectPagesAndStatus0();
+}
+
+TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
+    startAndReachTheEndMessage();
+    if (HasFatalFailure()) return;
+    x->requestClose(place->id);
+    const auto feedbackBox = boxFor(feedback);
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, feedbackBox); }, 30s)) << out();
+    EXPECT_TRUE(folivex->running());
+    pressKey("Return");
+    expectPagesAndStatus0();
+    EXPECT_EQ(out(), kDoneLine + kFeedbackLine);
+}
+
+TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
+    // An installation without the codec library: Load warns, and the first
+    // page fails at its JPEG step.
+    const fs::path exe = dir / "inst" / "bin" / "folivex";
+    fs::create_directories(exe.parent_path());
+    fs::create_directories(dir / "inst" / "lib" / "folivex" / "system32");
+    fs::copy_file(FOLIVEX_EXE, exe);
+    launch(exe.string());
+    if (HasFatalFailure()) return;
+
+    const std::string warning = "[Folivex] Нужна ijl11.dll в папке 'C:\\Windows\\system32' для сохранения в JPG !!!\n";
+    ASSERT_TRUE(waitUntil([&] { return boxUp(warning, boxFor(app::texts::kLibraryMissing)); }, 30s)) << out();
+    pressKey("Return");
+    waitForForm1();
+    if (HasFailure()) return;
+    clickStart();
+
+    // The runtime's default handling: "Run-time error 'N':", a blank line, the description.
+    const std::string errorStart = "[Folivex] Run-time error '";
+    ASSERT_TRUE(waitUntil([&] { return out().find(errorStart) != std::string::npos; }, 60s)) << out();
+    const std::string line = out().substr(out().find(errorStart));
+    const std::string shownText = line.substr(10, line.find('\n') - 10);
+    const std::size_t colon = shownText.find("': ");
+    ASSERT_NE(colon, std::string::npos) << shownText;
+    const std::u16string text = win32::utf8ToUtf16(shownText.substr(0, colon + 2) + "\n\n" + shownText.substr(colon + 3));
+    const auto errorBox = boxFor(text, 16);
+    win32::pixels::Surface shot;
+    ASSERT_TRUE(waitUntil([&] { return boxShown(errorBox, &shot); }, 30s)) << shownText;
+    keep(shot, "4-run-time-error");
+    ASSERT_EQ(errorBox.lines.size(), 3u);
+    EXPECT_TRUE(folivex->running());
+    pressKey("Return");
+
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(out().find("Все пожелания"), std::string::npos);  // the program ends without Unload
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Long books, room on the output folder, and Notepad's font, as a user meets them.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args) {
+    std::string cmd = std::string("'") + FOLIVEX_EXE + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout"), slurp(dir / "stderr")};
+}
+
+std::size_t pagesIn(const fs::path& dir) {
+    std::size_t n = 0;
+    for (int i = 10000; fs::exists(dir / "DCIM" / "100MEDIA" / ("B" + std::to_string(i) + ".jpg")); ++i) ++n;
+    return n;
+}
+
+// Paragraphs of numbered words, about `chars` characters in all.
+std::string book(std::size_t chars) {
+    std::string s;
+    char word[16];
+    for (int i = 1; s.size() < chars; ++i) {
+        std::snprintf(word, sizeof word, "w%07d", i);
+        s += word;
+        s += (i % 40 == 0) ? "\n" : " ";
+    }
+    return s;
+}
+
+TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
+    testing_support::TempDir dir;
+    const fs::path doc = dir.write("long.txt", book(3'000'000));
+    const Outcome o = runFolivex(dir, {doc.string(), "--out", (dir / "out").string(), "--volumes"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    // "the book needs N pages and a run stops at 2000; capturing it as K volumes"
+    const auto at = o.err.find("the book needs ");
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const std::size_t needed = std::stoul(o.err.substr(at + 15));
+    const std::size_t volumes = (needed + 1999) / 2000;
+    ASSERT_GE(volumes, 2u);
+    EXPECT_NE(o.err.find("capturing it as " + std::to_string(volumes) + " volumes"), std::string::npos) << o.err;
+
+    std::size_t distinct = 0;
+    for (std::size_t k = 1; k <= volumes; ++k) {
+        const std::string name = (k < 10 ? "vol0" : "vol") + std::to_string(k);
+        const std::size_t files = pagesIn(dir / "out" / name);
+        if (k < volumes) {
+            // A full volume is a run of 2000 passes.
+            EXPECT_EQ(files, 2000u) << name;
+            distinct += files;
+        } else {
+            // The last one ends on two equal pages.
+            ASSERT_GE(files, 3u);
+            distinct += files - 1;
+            EXPECT_EQ(slurp(dir / "out" / name / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + files - 1) + ".jpg")),
+                      slurp(dir / "out" / name / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + files - 2) + ".jpg")));
+        }
+    }
+    // Together the volumes show every screenful of the book once.
+    EXPECT_EQ(distinct, needed);
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM"));
+}
+
+TEST(Book, WithoutVolumesALongBookIsToldItStopsAt2000) {
+    testing_support::TempDir dir;
+    const fs::path doc = dir.write("long.txt", book(1'500'000));
+    const Outcome o = runFolivex(dir, {doc.string(), "--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("more than 2000 pages"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("--volumes"), std::string::npos) << o.err;
+    EXPECT_EQ(pagesIn(dir / "out"), 2000u);
+}
+
+TEST(Book, AFolderWithoutRoomForThePagesIsRefusedBeforeAnythingIsWritten) {
+    testing_support::TempDir dir;
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (::geteuid() != 0 || ::mount("folivex-test", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path doc = dir.write("book.txt", book(200'000));
+    const Outcome o = runFolivex(dir, {doc.string(), "--out", (small / "out").string()});
+    ::umount(small.c_str());
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("not enough room"), std::string::npos) << o.err;
+    EXPECT_TRUE(o.out.empty());
+}
+
+TEST(Book, AFontThatCannotBeFoundIsRefusedWithStatus2) {
+    testing_support::TempDir dir;
+    const fs::path doc = dir.write("book.txt", "text\n");
+    for (const char* font : {"No Such Font Family", "/no/such/font.ttf"}) {
+        const Outcome o = runFolivex(dir, {doc.string(), "--out", (dir / "out").string(), "--font", font});
+        EXPECT_EQ(o.status, 2) << font;
+        EXPECT_NE(o.err.find("cannot use the font"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(dir / "out")) << font;
+    }
+}
+
+TEST(Book, OtherFontsAndSizesGiveOtherPagesOfWholeLines) {
+    testing_support::TempDir dir;
+    const fs::path doc = dir.write("book.txt", book(20'000));
+    const Outcome plain = runFolivex(dir, {doc.string(), "--out", (dir / "plain").string()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string first = slurp(dir / "plain" / "DCIM" / "100MEDIA" / "B10000.jpg");
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const std::vector<Case> cases = {
+        {{"--font", "DejaVu Serif"}, "serif"},
+        {{"--font", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}, "file"},
+        {{"--font-size", "8"}, "small"},
+        {{"--font-size", "32"}, "large"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{doc.string(), "--out", (dir / c.out).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runFolivex(dir, args);
+        EXPECT_EQ(o.status, 0) << c.out << ": " << o.err;
+        EXPECT_GE(pagesIn(dir / c.out), 3u) << c.out;
+        EXPECT_NE(slurp(dir / c.out / "DCIM" / "100MEDIA" / "B10000.jpg"), first) << c.out;
+    }
+    // Smaller text makes fewer pages, larger text more.
+    EXPECT_LT(pagesIn(dir / "small"), pagesIn(dir / "plain"));
+    EXPECT_GT(pagesIn(dir / "large"), pagesIn(dir / "plain"));
+}
+
+}  // namespace
