@@ -61,6 +61,14 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     });
 
     int status = 0;
+    bool screenSaved = false;
+    auto saveScreen = [&] {
+        if (options.screenPng.empty() || screenSaved) return;
+        screenSaved = true;
+        std::string error;
+        if (!writePng(machine.desktop().screen(), options.screenPng, error))
+            std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+    };
     {
         app::Form1 form;
         current = &form;
@@ -73,6 +81,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
                 clickAt(machine, origin.x + b.left() + b.width() / 2, origin.y + b.top() + b.height() / 2);
             }
             if (form.loaded()) {
+                // The desktop as the run left it, the window still on it.
+                saveScreen();
                 PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
                 win32::pumpMessages(machine);
             }
@@ -82,11 +92,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         current = nullptr;
         if (options.atEnd) options.atEnd(machine, form);
         if (options.progress != nullptr) *options.progress << "\n";
-        if (!options.screenPng.empty()) {
-            std::string error;
-            if (!writePng(machine.desktop().screen(), options.screenPng, error) && options.messages != nullptr)
-                std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
-        }
+        saveScreen();
     }
     return status;
 }
