@@ -40,19 +40,19 @@ std::optional<std::string> checkDocument(const fs::path& document) {
     return std::nullopt;
 }
 
-std::optional<std::string> chooseFont(const std::string& spec, int pixelSize, SessionConfig& config) {
+std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
     config.notepad.pixelSize = pixelSize;
-    if (spec.empty()) return std::nullopt;
-    const bool isFile = spec.find('/') != std::string::npos || spec.ends_with(".ttf") || spec.ends_with(".otf") ||
-                        spec.ends_with(".ttc");
+    if (wanted.empty()) return std::nullopt;
+    const bool isFile = wanted.find('/') != std::string::npos || wanted.ends_with(".ttf") || wanted.ends_with(".otf") ||
+                        wanted.ends_with(".ttc");
     std::string error;
-    const auto font = win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(spec).string() : spec, pixelSize}, error);
+    const auto font = win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize}, error);
     if (!font) return error;
     if (!isFile) {
-        config.notepad.font = spec;
+        config.notepad.font = wanted;
         return std::nullopt;
     }
-    config.fontFile = fs::absolute(spec);
+    config.fontFile = fs::absolute(wanted);
     config.notepad.font = font->familyName();
     // Under a name of our own: the host's file name may hold characters a Windows name may not.
     config.notepad.fontFile = u"C:\\WINDOWS\\Fonts\\folivex-font";

@@ -30,7 +30,7 @@ struct SessionConfig {
 
 // Takes the font asked for on the command line: a fontconfig name or a font
 // file. Returns why it cannot be used, or nothing and fills in `config`.
-std::optional<std::string> chooseFont(const std::string& spec, int pixelSize, SessionConfig& config);
+std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config);
 
 // Why the document cannot be paged through, or nothing when it can.
 std::optional<std::string> checkDocument(const std::filesystem::path& document);

@@ -11,6 +11,7 @@
 #include "platform/notepad/engine/Decoder.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodePage.h"
 
 namespace host {
 
@@ -22,24 +23,6 @@ namespace {
 // written as.
 constexpr std::uintmax_t kBytesPerPage = 48 * 1024;
 constexpr std::uintmax_t kBitmapBytes = 230454;
-
-void putUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 }  // namespace
 
@@ -86,7 +69,7 @@ bool writeVolumeText(const fs::path& document, std::uint64_t begin, std::optiona
     notepad::DecodedChar c{};
     const std::uint64_t stop = end.value_or(doc->size());
     while (d.offset() < stop && d.next(c)) {
-        putUtf8(chunk, c.codePoint);
+        win32::appendUtf8(chunk, c.codePoint);
         if (chunk.size() >= (1u << 16)) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             chunk.clear();

@@ -11,15 +11,15 @@ namespace runtime {
 
 namespace {
 
-HFONT makeFont(const FontSpec& spec) {
+HFONT makeFont(const FontSpec& font) {
     LOGFONTW lf{};
     // Points at 96 dots per inch.
-    lf.lfHeight = -((spec.points * 96 + 36) / 72);
-    lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = static_cast<BYTE>(spec.charset);
+    lf.lfHeight = -((font.points * 96 + 36) / 72);
+    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = static_cast<BYTE>(font.charset);
     lf.lfQuality = ANTIALIASED_QUALITY;
-    const std::size_t n = std::min<std::size_t>(spec.face.size(), 31);
-    std::copy_n(spec.face.begin(), n, lf.lfFaceName);
+    const std::size_t n = std::min<std::size_t>(font.face.size(), 31);
+    std::copy_n(font.face.begin(), n, lf.lfFaceName);
     return CreateFontIndirectW(&lf);
 }
 

@@ -25,6 +25,7 @@ private:
 };
 
 // Plain Unicode conversions; invalid input becomes U+FFFD.
+void appendUtf8(std::string& out, char32_t c);
 std::string utf16ToUtf8(std::u16string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
 
