@@ -35,7 +35,7 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
     const notepad::Pagination p =
-        notepad::paginate(scope.machine(), *doc, config.notepad, kPagesPerRun, kPagesPerRun, countAll);
+        notepad::paginate(*doc, config.notepad, kPagesPerRun, kPagesPerRun, countAll);
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;

@@ -7,8 +7,8 @@
 
 namespace notepad {
 
-Pagination paginate(win32::Machine& /*machine*/, const Document& document, const Settings& settings,
-                    std::uint64_t perVolume, std::uint64_t limit, bool countAll) {
+Pagination paginate(const Document& document, const Settings& settings, std::uint64_t perVolume,
+                    std::uint64_t limit, bool countAll) {
     const HDC dc = CreateCompatibleDC(0);
     const HFONT font = makeTextFont(settings.font, settings.pixelSize);
     const HGDIOBJ old = SelectObject(dc, font);

@@ -7,10 +7,6 @@
 
 #include "platform/notepad/NotepadSettings.h"
 
-namespace win32 {
-class Machine;
-}
-
 namespace notepad {
 
 class Document;
@@ -21,10 +17,11 @@ struct Pagination {
     std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
 };
 
-// Lays the document out line by line, nothing kept but the count. Stops
-// after `limit` pages unless `countAll`; volumes hold `perVolume` pages.
-Pagination paginate(win32::Machine& machine, const Document& document, const Settings& settings,
-                    std::uint64_t perVolume, std::uint64_t limit, bool countAll);
+// Lays the document out line by line, nothing kept but the count, with the
+// current machine's fonts. Stops after `limit` pages unless `countAll`;
+// volumes hold `perVolume` pages.
+Pagination paginate(const Document& document, const Settings& settings, std::uint64_t perVolume,
+                    std::uint64_t limit, bool countAll);
 
 // The window the capture run pins Notepad in.
 constexpr int kPlacedWidth = 348;
