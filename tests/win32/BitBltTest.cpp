@@ -280,5 +280,47 @@ TEST_F(BitBltTest, NoSourceDCFailsForOperationsThatReadOne) {
     }
 }
 
+
+// A block moved within one surface (a scroll) reads every source pixel
+// before it is overwritten, whichever way it moves.
+struct Shift {
+    int dx, dy;
+    DWORD rop;
+};
+
+class OverlapTest : public BitBltTest, public ::testing::WithParamInterface<std::tuple<Kind, Shift>> {};
+
+TEST_P(OverlapTest, MovingABlockWithinOneSurfaceGivesTheSourceAsItWas) {
+    const auto [kind, shift] = GetParam();
+    Canvas c(kind, 24, 20);
+    ASSERT_TRUE(c.ready());
+    const auto colour = [kind](int x, int y) -> COLORREF {
+        if (kind == Kind::Mono) return ((x * 7 + y * 3) % 5 < 2) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+        return RGB(x * 10, y * 12, (x * y) % 256);
+    };
+    c.fill(colour);
+    const std::vector<COLORREF> before = c.pixels();
+    // The block (4, 4)-(16, 14) moves by the shift onto itself.
+    ASSERT_TRUE(BitBlt(c.dc(), 4 + shift.dx, 4 + shift.dy, 12, 10, c.dc(), 4, 4, shift.rop));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const int sx = x - shift.dx, sy = y - shift.dy;
+            const bool inBlock = x >= 4 + shift.dx && x < 16 + shift.dx && y >= 4 + shift.dy && y < 14 + shift.dy;
+            COLORREF want = before[static_cast<std::size_t>(y * 24 + x)];
+            if (inBlock) {
+                const COLORREF src = before[static_cast<std::size_t>(sy * 24 + sx)];
+                want = shift.rop == SRCCOPY ? src : ((src ^ want) & 0xFFFFFFu);
+            }
+            ASSERT_EQ(c.at(x, y), want) << kindName(kind) << " at " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, OverlapTest,
+                         ::testing::Combine(::testing::Values(Kind::Ddb32, Kind::Dib24, Kind::Mono),
+                                            ::testing::Values(Shift{0, 3, SRCCOPY}, Shift{0, -3, SRCCOPY},
+                                                              Shift{3, 0, SRCCOPY}, Shift{-3, 0, SRCCOPY},
+                                                              Shift{2, 2, SRCCOPY}, Shift{0, 3, SRCINVERT},
+                                                              Shift{3, 0, SRCINVERT}, Shift{-2, -2, SRCINVERT})));
+
 }  // namespace
 }  // namespace win32test

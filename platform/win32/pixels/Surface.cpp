@@ -205,9 +205,18 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
     const Format df = dst.format();
     const Format sf = needSrc ? src->format() : df;
 
+    // Within one surface the walk goes away from the overlap, so that no
+    // source pixel is overwritten before it is read.
+    const bool same = needSrc && src == &dst;
+    const bool rowsUp = same && dy > sy;
+    const bool pixelsLeft = same && dy == sy && dx > sx;
+    const int rowFirst = rowsUp ? y1 - 1 : y0;
+    const int rowStep = rowsUp ? -1 : 1;
+    const int rows = y1 - y0;
+
     // Fast paths: plain copies within one format and the common 32 <-> 24 conversions.
     if (op == 0xCC && needSrc) {
-        for (int y = y0; y < y1; ++y) {
+        for (int k = 0, y = rowFirst; k < rows; ++k, y += rowStep) {
             std::uint8_t* d = dst.row(dy + y);
             const std::uint8_t* s = src->row(sy + y);
             if (sf == df && df != Format::Mono1) {
@@ -219,7 +228,8 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
             } else if (sf == Format::Bgr24 && df == Format::Bgrx32) {
                 rowBgr24ToBgrx32(s + static_cast<std::size_t>(sx + x0) * 3, d + static_cast<std::size_t>(dx + x0) * 4, n);
             } else {
-                for (int i = x0; i < x1; ++i)
+                // The other format pairs, monochrome among them.
+                for (int k2 = 0, i = pixelsLeft ? x1 - 1 : x0; k2 < n; ++k2, i += pixelsLeft ? -1 : 1)
                     writePixel(d, df, dx + i, convert(readPixel(s, sf, sx + i), sf, df, mono));
             }
         }
@@ -228,10 +238,10 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
 
     const bool needDst = usesDest(op);
     const std::uint32_t pat = df == Format::Mono1 ? convert(brush, Format::Bgrx32, df, mono) : brush;
-    for (int y = y0; y < y1; ++y) {
+    for (int k = 0, y = rowFirst; k < rows; ++k, y += rowStep) {
         std::uint8_t* d = dst.row(dy + y);
         const std::uint8_t* s = needSrc ? src->row(sy + y) : nullptr;
-        for (int i = x0; i < x1; ++i) {
+        for (int k2 = 0, i = pixelsLeft ? x1 - 1 : x0; k2 < n; ++k2, i += pixelsLeft ? -1 : 1) {
             const std::uint32_t sv = needSrc ? convert(readPixel(s, sf, sx + i), sf, df, mono) : 0;
             const std::uint32_t dv = needDst ? readPixel(d, df, dx + i) : 0;
             writePixel(d, df, dx + i, ternary(op, pat, sv, dv) & 0xFFFFFFu);
