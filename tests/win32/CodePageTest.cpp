@@ -65,7 +65,15 @@ TEST_F(CodePageTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
         SCOPED_TRACE(win32::utf16ToUtf8(c.text));
         EXPECT_EQ(toAnsi(c.text), c.bytes);
         EXPECT_EQ(machine.codePage().toAnsi(c.text), c.bytes);
+        BOOL used = FALSE;
+        char buf[32];
+        WideCharToMultiByte(CP_ACP, 0, c.text, -1, buf, sizeof buf, nullptr, &used);
+        EXPECT_TRUE(used);
     }
+    BOOL used = TRUE;
+    char buf[32];
+    WideCharToMultiByte(CP_ACP, 0, u"Блокнот", -1, buf, sizeof buf, nullptr, &used);
+    EXPECT_FALSE(used);
 }
 
 TEST_F(CodePageTest, LengthsAndBuffers) {

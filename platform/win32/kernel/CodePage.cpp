@@ -32,7 +32,8 @@ CodePage::~CodePage() {
     iconv_close(asIconv(fromAnsi_));
 }
 
-std::string CodePage::toAnsi(std::u16string_view text) {
+std::string CodePage::toAnsi(std::u16string_view text, bool* substituted) {
+    if (substituted != nullptr) *substituted = false;
     std::string out;
     out.reserve(text.size());
     for (char16_t c : text) {
@@ -49,6 +50,7 @@ std::string CodePage::toAnsi(std::u16string_view text) {
         iconv(asIconv(toAnsi_), nullptr, nullptr, nullptr, nullptr);
         if (iconv(asIconv(toAnsi_), &in, &inLeft, &o, &outLeft) == static_cast<std::size_t>(-1) || o == buf) {
             out.push_back('?');
+            if (substituted != nullptr) *substituted = true;
         } else {
             out.append(buf, static_cast<std::size_t>(o - buf));
         }

@@ -14,8 +14,9 @@ public:
     CodePage& operator=(const CodePage&) = delete;
 
     unsigned ansi() const { return ansi_; }
-    // Characters the code page lacks become '?'.
-    std::string toAnsi(std::u16string_view text);
+    // Characters the code page lacks become '?'; `substituted`, when given,
+    // tells whether any did.
+    std::string toAnsi(std::u16string_view text, bool* substituted = nullptr);
     std::u16string fromAnsi(std::string_view bytes);
 
 private:

@@ -41,8 +41,9 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR text, int chars,
         n = static_cast<std::size_t>(chars);
     }
     const std::u16string_view in(text, n);
-    const std::string bytes = codePage == CP_UTF8 ? utf16ToUtf8(in) : m->codePage().toAnsi(in);
-    if (usedDefault != nullptr) *usedDefault = FALSE;
+    bool substituted = false;
+    const std::string bytes = codePage == CP_UTF8 ? utf16ToUtf8(in) : m->codePage().toAnsi(in, &substituted);
+    if (usedDefault != nullptr) *usedDefault = substituted ? TRUE : FALSE;
     if (outBytes == 0) return static_cast<int>(bytes.size());
     if (out == nullptr || static_cast<std::size_t>(outBytes) < bytes.size()) return 0;
     std::memcpy(out, bytes.data(), bytes.size());
