@@ -23,16 +23,10 @@ std::int64_t ticksOf(const struct timespec& ts) {
 }
 
 struct timespec timespecOf(std::int64_t ticks) {
-    const std::int64_t since = ticks - Clock::kUnixEpoch;
-    std::int64_t sec = since / Clock::kTicksPerSecond;
-    std::int64_t rem = since % Clock::kTicksPerSecond;
-    if (rem < 0) {
-        rem += Clock::kTicksPerSecond;
-        --sec;
-    }
+    const Clock::UnixTime u = Clock::toUnix(ticks);
     struct timespec ts {};
-    ts.tv_sec = static_cast<time_t>(sec);
-    ts.tv_nsec = static_cast<long>(rem * 100);
+    ts.tv_sec = static_cast<time_t>(u.seconds);
+    ts.tv_nsec = static_cast<long>(u.ticks * 100);
     return ts;
 }
 

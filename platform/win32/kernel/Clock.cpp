@@ -10,6 +10,16 @@ std::int64_t Clock::hostNow() {
     return kUnixEpoch + since / 100;
 }
 
+Clock::UnixTime Clock::toUnix(std::int64_t ticks) {
+    const std::int64_t since = ticks - kUnixEpoch;
+    UnixTime u{since / kTicksPerSecond, since % kTicksPerSecond};
+    if (u.ticks < 0) {
+        u.ticks += kTicksPerSecond;
+        --u.seconds;
+    }
+    return u;
+}
+
 std::int64_t Clock::now() const { return frozen_ ? frozenAt_ : hostNow() + offset_; }
 
 void Clock::set(std::int64_t ticks) {

@@ -17,6 +17,12 @@ public:
     void freeze(std::int64_t ticks);
 
     static std::int64_t hostNow();
+    // Whole seconds since the Unix epoch and the ticks past them (0 .. kTicksPerSecond - 1).
+    struct UnixTime {
+        std::int64_t seconds;
+        std::int64_t ticks;
+    };
+    static UnixTime toUnix(std::int64_t ticks);
     static constexpr std::int64_t kTicksPerSecond = 10'000'000;
     static constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
     // Ticks between 1601-01-01 and the Unix epoch.

@@ -2,6 +2,7 @@
 #include <chrono>
 
 #include "platform/win32/Machine.h"
+#include "platform/win32/files/FileMeta.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel32.h"
 
@@ -22,13 +23,9 @@ bool toTicks(const SYSTEMTIME& t, std::int64_t& ticks) {
 }
 
 void fromTicks(std::int64_t ticks, SYSTEMTIME& t) {
-    const std::int64_t since = ticks - Clock::kUnixEpoch;
-    std::int64_t secs = since / Clock::kTicksPerSecond;
-    std::int64_t rem = since % Clock::kTicksPerSecond;
-    if (rem < 0) {
-        rem += Clock::kTicksPerSecond;
-        --secs;
-    }
+    const Clock::UnixTime u = Clock::toUnix(ticks);
+    const std::int64_t secs = u.seconds;
+    const std::int64_t rem = u.ticks;
     std::int64_t days = secs / 86400;
     std::int64_t sod = secs % 86400;
     if (sod < 0) {
@@ -71,15 +68,13 @@ BOOL SetLocalTime(const SYSTEMTIME* time) {
 BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime) {
     std::int64_t ticks = 0;
     if (time == nullptr || fileTime == nullptr || !toTicks(*time, ticks)) return FALSE;
-    const auto u = static_cast<std::uint64_t>(ticks);
-    *fileTime = FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
+    *fileTime = files::toFileTime(ticks);
     return TRUE;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* time) {
     if (fileTime == nullptr || time == nullptr) return FALSE;
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(fileTime->dwHighDateTime) << 32) |
-                                                 fileTime->dwLowDateTime);
+    const std::int64_t ticks = files::fromFileTime(*fileTime);
     if (ticks < 0) return FALSE;
     fromTicks(ticks, *time);
     return TRUE;
