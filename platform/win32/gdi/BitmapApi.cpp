@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
@@ -39,6 +40,26 @@ pixels::Format compatibleFormat(Machine& m, const DeviceContext& dc) {
             return pixels::Format::Mono1;
     }
     return pixels::Format::Bgrx32;
+}
+
+// The scan lines a 24-bit transfer between caller memory and a bitmap
+// covers, or nothing when the header does not describe that bitmap.
+struct ScanLines {
+    bool bottomUp;
+    UINT last;           // one past the last scan line
+    std::size_t stride;  // bytes per scan line in caller memory
+    // Scan line r counts from the bottom in a bottom-up DIB.
+    int rowOf(UINT r, int height) const {
+        return bottomUp ? height - 1 - static_cast<int>(r) : static_cast<int>(r);
+    }
+};
+
+std::optional<ScanLines> scanLines(const BITMAPINFOHEADER& h, int width, int height, UINT start, UINT lines) {
+    if (h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth != width) return std::nullopt;
+    const int rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
+    if (rows != height || start >= static_cast<UINT>(height)) return std::nullopt;
+    return ScanLines{h.biHeight > 0, std::min<UINT>(start + lines, static_cast<UINT>(height)),
+                     pixels::strideFor(pixels::Format::Bgr24, width)};
 }
 
 }  // namespace
@@ -105,16 +126,13 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         h.biSizeImage = static_cast<DWORD>(pixels::strideFor(pixels::Format::Bgr24, width) * static_cast<std::size_t>(height));
         return height;
     }
-    if (h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth != width) return 0;
-    const bool bottomUp = h.biHeight > 0;
-    const int rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
-    if (rows != height || start >= static_cast<UINT>(height)) return 0;
-    const UINT last = std::min<UINT>(start + lines, static_cast<UINT>(height));
-    const std::size_t stride = pixels::strideFor(pixels::Format::Bgr24, width);
+    const auto span = scanLines(h, width, height, start, lines);
+    if (!span) return 0;
+    const UINT last = span->last;
+    const std::size_t stride = span->stride;
     pixels::Surface* s = &b->surface;
     for (UINT r = start; r < last; ++r) {
-        // Scan line r counts from the bottom in a bottom-up DIB.
-        const int y = bottomUp ? height - 1 - static_cast<int>(r) : static_cast<int>(r);
+        const int y = span->rowOf(r, height);
         auto* out = static_cast<std::uint8_t*>(bits) + (r - start) * stride;
         const std::uint8_t* in = s->row(y);
         switch (s->format()) {
@@ -142,14 +160,12 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int width = b->surface.width();
     const int height = b->surface.height();
-    if (h.biBitCount != 24 || h.biCompression != BI_RGB || h.biWidth != width) return 0;
-    const bool bottomUp = h.biHeight > 0;
-    const int rows = h.biHeight > 0 ? h.biHeight : -h.biHeight;
-    if (rows != height || start >= static_cast<UINT>(height)) return 0;
-    const UINT last = std::min<UINT>(start + lines, static_cast<UINT>(height));
-    const std::size_t stride = pixels::strideFor(pixels::Format::Bgr24, width);
+    const auto span = scanLines(h, width, height, start, lines);
+    if (!span) return 0;
+    const UINT last = span->last;
+    const std::size_t stride = span->stride;
     for (UINT r = start; r < last; ++r) {
-        const int y = bottomUp ? height - 1 - static_cast<int>(r) : static_cast<int>(r);
+        const int y = span->rowOf(r, height);
         const auto* in = static_cast<const std::uint8_t*>(bits) + (r - start) * stride;
         std::uint8_t* out = b->surface.row(y);
         switch (b->surface.format()) {
