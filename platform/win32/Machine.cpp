@@ -4,6 +4,7 @@
 #include "platform/win32/Hooks.h"
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/files/FileFailure.h"
 #include "platform/win32/gdi/GdiObjects.h"
 #include "platform/win32/gdi/Stock.h"
 #include "platform/win32/kernel/Clock.h"
@@ -33,6 +34,7 @@ struct Machine::State {
     Hooks hooks;
     StockObjects stock;
     FaultInjection faults;
+    FileFailure fileFailure;
 };
 
 Machine::Machine() : state_(std::make_unique<State>()) { gdi::createStockObjects(*this); }
@@ -58,6 +60,7 @@ Clipboard& Machine::clipboard() { return state_->clipboard; }
 Hooks& Machine::hooks() { return state_->hooks; }
 StockObjects& Machine::stock() { return state_->stock; }
 FaultInjection& Machine::faults() { return state_->faults; }
+FileFailure& Machine::lastFileFailure() { return state_->fileFailure; }
 
 MachineScope::MachineScope() : machine_(std::make_unique<Machine>()), previous_(Machine::current()) {
     Machine::setCurrent(machine_.get());

@@ -18,6 +18,7 @@ class Clipboard;
 class Hooks;
 struct StockObjects;
 struct FaultInjection;
+struct FileFailure;
 
 class Machine {
 public:
@@ -42,6 +43,8 @@ public:
     Hooks& hooks();
     StockObjects& stock();
     FaultInjection& faults();
+    // The latest file call that failed, with its paths and the host's reason.
+    FileFailure& lastFileFailure();
 
     unsigned long lastError() const { return lastError_; }
     void setLastError(unsigned long code) { lastError_ = code; }

@@ -110,6 +110,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     if (best == nullptr) return std::nullopt;
 
     Resolved r;
+    r.rootLength = best->host.string().size();
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
 

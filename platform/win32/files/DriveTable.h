@@ -51,6 +51,7 @@ public:
         std::filesystem::path host;  // host path, existing components in their on-disk spelling
         bool exists = false;         // the whole path exists on the host
         bool parentExists = false;   // every component but the last exists, as folders
+        std::size_t rootLength = 0;  // `host` begins with the mount's host path, this long
     };
 
     // Resolves each component without regard to letter case, keeping the

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "platform/win32/Machine.h"
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/files/EntryFolder.h"
+#include "platform/win32/files/FileFailure.h"
 #include "platform/win32/files/FileMeta.h"
 #include "platform/win32/files/FileObjects.h"
 #include "platform/win32/kernel/Clock.h"
@@ -41,9 +45,40 @@ BOOL fail(DWORD code) {
     return FALSE;
 }
 
-std::optional<DriveTable::Resolved> resolveAnsi(Machine& m, LPCSTR path) {
-    if (path == nullptr) return std::nullopt;
-    return m.drives().resolve(m.codePage().fromAnsi(path));
+// A path as the caller gave it, and where it leads on the host.
+struct Target {
+    std::u16string windows;
+    std::optional<DriveTable::Resolved> resolved;
+};
+
+Target resolveAnsi(Machine& m, LPCSTR path) {
+    Target t;
+    if (path == nullptr) return t;
+    t.windows = m.codePage().fromAnsi(path);
+    t.resolved = m.drives().resolve(t.windows);
+    return t;
+}
+
+// Fails the call and tells the machine which file and why, for the error
+// message the program's run-time error will carry.
+BOOL failOn(Machine& m, DWORD code, const std::u16string& windowsPath, const std::string& hostPath,
+            std::string reason) {
+    FileFailure& f = m.lastFileFailure();
+    ++f.serial;
+    f.code = code;
+    f.windowsPath = windowsPath;
+    f.hostPath = hostPath;
+    f.reason = std::move(reason);
+    return fail(code);
+}
+
+BOOL failOn(Machine& m, DWORD code, const Target& t, int err) {
+    return failOn(m, code, t.windows, t.resolved ? t.resolved->host.string() : std::string(), std::strerror(err));
+}
+
+BOOL failMissing(Machine& m, const Target& t) {
+    const bool parent = t.resolved && t.resolved->parentExists;
+    return failOn(m, parent ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, t, ENOENT);
 }
 
 bool isDirectory(const fs::path& p) {
@@ -51,24 +86,91 @@ bool isDirectory(const fs::path& p) {
     return fs::is_directory(p, ec);
 }
 
-HANDLE openFile(Machine& m, const DriveTable::Resolved& r, DWORD access, DWORD disposition) {
-    if (!r.parentExists) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
+// The folder a change lands in, or the call's failure: a path under no
+// drive, a missing folder, a link on the way.
+std::optional<files::EntryFolder> folderFor(Machine& m, const Target& t) {
+    if (!t.resolved) {
+        failOn(m, ERROR_PATH_NOT_FOUND, t.windows, {}, "the path is not on any drive of this machine");
+        return std::nullopt;
     }
-    if (r.exists && isDirectory(r.host)) {
-        fail(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
+    if (!t.resolved->parentExists) {
+        failOn(m, ERROR_PATH_NOT_FOUND, t, ENOENT);
+        return std::nullopt;
     }
-    const bool write = (access & GENERIC_WRITE) != 0;
+    int error = 0;
+    std::string link;
+    auto folder = files::EntryFolder::open(*t.resolved, error, &link);
+    if (!folder) {
+        if (error == ELOOP) {
+            failOn(m, ERROR_ACCESS_DENIED, t.windows, link.empty() ? t.resolved->host.string() : link,
+                   "a folder on the way is a symbolic link, and nothing is written through links");
+        } else {
+            failOn(m, files::errorFromErrno(error, true), t, error);
+        }
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// Under the permission switch, a folder without its write bit refuses new
+// and removed entries, and a file without it refuses changes, even to root.
+bool deniedByPermissions(Machine& m, int folderFd, const struct stat* entry) {
+    if (!m.faults().permissionsBindRoot) return false;
+    struct stat st {};
+    if (entry != nullptr) return (entry->st_mode & S_IWUSR) == 0;
+    return ::fstat(folderFd, &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+
+HANDLE openForReading(Machine& m, const Target& t) {
+    const DriveTable::Resolved& r = *t.resolved;
+    if (!r.exists) {
+        failMissing(m, t);
+        return invalid();
+    }
+    if (isDirectory(r.host)) {
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), "it is a folder");
+        return invalid();
+    }
+    // Reading may follow a link: only changes stay beneath the drive.
+    const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        failOn(m, files::errorFromErrno(errno), t, errno);
+        return invalid();
+    }
+    auto f = std::make_unique<FileObject>();
+    f->fd = fd;
+    f->host = r.host;
+    f->windowsPath = t.windows;
+    m.setLastError(ERROR_SUCCESS);
+    return m.objects().add(std::move(f));
+}
+
+HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD disposition) {
+    auto folder = folderFor(m, t);
+    if (!folder) return invalid();
+    const DriveTable::Resolved& r = *t.resolved;
+    struct stat st {};
+    const bool exists = folder->status(st);
+    const std::string host = r.host.string();
+    if (exists && S_ISDIR(st.st_mode)) {
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is a folder");
+        return invalid();
+    }
+    if (exists && S_ISLNK(st.st_mode)) {
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is a symbolic link, and nothing is written through links");
+        return invalid();
+    }
     const bool read = (access & GENERIC_READ) != 0;
-    int flags = O_CLOEXEC | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
+    const bool write = (access & GENERIC_WRITE) != 0;
+    int flags = O_CLOEXEC | O_NOFOLLOW | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
     bool truncates = false;
     switch (disposition) {
         case CREATE_NEW:
-            if (r.exists) {
-                fail(ERROR_FILE_EXISTS);
-                return INVALID_HANDLE_VALUE;
+            if (exists) {
+                failOn(m, ERROR_FILE_EXISTS, t.windows, host, "it exists already");
+                return invalid();
             }
             flags |= O_CREAT | O_EXCL;
             break;
@@ -76,37 +178,61 @@ HANDLE openFile(Machine& m, const DriveTable::Resolved& r, DWORD access, DWORD d
         case OPEN_EXISTING: break;
         case OPEN_ALWAYS: flags |= O_CREAT; break;
         case TRUNCATE_EXISTING: flags |= O_TRUNC; truncates = true; break;
-        default: fail(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+        default: fail(ERROR_INVALID_PARAMETER); return invalid();
     }
-    if (!r.exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
-        fail(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
+    if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
+        failMissing(m, t);
+        return invalid();
     }
-    if ((truncates || write) && r.exists && (files::attributesOf(r.host) & FILE_ATTRIBUTE_READONLY)) {
-        fail(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
+    if ((truncates || write) && exists && (st.st_mode & S_IWUSR) == 0) {
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is read-only");
+        return invalid();
     }
-    const int fd = ::open(r.host.c_str(), flags, 0644);
+    if ((truncates || write || !exists) && deniedByPermissions(m, folder->fd(), exists ? &st : nullptr)) {
+        failOn(m, ERROR_ACCESS_DENIED, t, EACCES);
+        return invalid();
+    }
+    const int fd = ::openat(folder->fd(), folder->name().c_str(), flags, 0644);
     if (fd < 0) {
-        fail(files::errorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
+        failOn(m, files::errorFromErrno(errno), t, errno);
+        return invalid();
     }
     auto f = std::make_unique<FileObject>();
     f->fd = fd;
     f->host = r.host;
+    f->windowsPath = t.windows;
     f->canWrite = write;
+    FaultInjection::WriteFault& fault = m.faults().write;
+    if (fault.file > 0 && --fault.file == 0) {
+        f->failAtByte = fault.atByte;
+        f->failErrno = fault.error;
+    }
     const std::int64_t now = m.clock().now();
-    if (!r.exists) {
+    if (!exists) {
         files::initNewFile(fd, now);
         m.drives().noteAdded(r.host);
     }
-    if (truncates || !r.exists) {
+    if (truncates || !exists) {
         f->wrote = true;
         f->lastWrite = now;
     }
-    m.setLastError(r.exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                            : ERROR_SUCCESS);
+    m.setLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                         : ERROR_SUCCESS);
     return m.objects().add(std::move(f));
+}
+
+HANDLE openFile(Machine& m, const Target& t, DWORD access, DWORD disposition) {
+    if (!t.resolved) {
+        failOn(m, ERROR_PATH_NOT_FOUND, t.windows, {}, "the path is not on any drive of this machine");
+        return invalid();
+    }
+    const bool changes = (access & GENERIC_WRITE) != 0 || disposition != OPEN_EXISTING;
+    if (changes) return openForWriting(m, t, access, disposition);
+    if (!t.resolved->parentExists) {
+        failMissing(m, t);
+        return invalid();
+    }
+    return openForReading(m, t);
 }
 
 FileObject* fileOf(HANDLE h) {
@@ -177,12 +303,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD /*share*/, LPVOID /*security
                    DWORD /*flags*/, HANDLE /*templateFile*/) {
     Machine* m = current();
     if (m == nullptr) return INVALID_HANDLE_VALUE;
-    const auto r = resolveAnsi(*m, path);
-    if (!r) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    return openFile(*m, *r, access, disposition);
+    return openFile(*m, resolveAnsi(*m, path), access, disposition);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID /*overlapped*/) {
@@ -211,15 +332,22 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
     if (!f->canWrite) return fail(ERROR_ACCESS_DENIED);
     if (buffer == nullptr && toWrite > 0) return fail(ERROR_INVALID_PARAMETER);
     std::size_t done = 0;
+    std::size_t allowed = toWrite;
+    if (f->failAtByte >= 0)
+        allowed = static_cast<std::size_t>(std::clamp<std::int64_t>(f->failAtByte - f->written, 0, toWrite));
     while (done < toWrite) {
-        const ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);
+        if (done == allowed) errno = f->failErrno;
+        const ssize_t n = done == allowed ? -1 : ::write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (written != nullptr) *written = static_cast<DWORD>(done);
-            return fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+            f->written += static_cast<std::int64_t>(done);
+            const int err = errno;
+            return failOn(*current(), files::errorFromErrno(err), f->windowsPath, f->host.string(), std::strerror(err));
         }
         done += static_cast<std::size_t>(n);
     }
+    f->written += static_cast<std::int64_t>(done);
     if (written != nullptr) *written = static_cast<DWORD>(done);
     f->wrote = true;
     f->lastWrite = current()->clock().now();
@@ -300,18 +428,14 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAcce
 HFILE _lopen(LPCSTR path, int mode) {
     Machine* m = current();
     if (m == nullptr) return HFILE_ERROR;
-    const auto r = resolveAnsi(*m, path);
-    if (!r) {
-        fail(ERROR_PATH_NOT_FOUND);
-        return HFILE_ERROR;
-    }
+    const Target t = resolveAnsi(*m, path);
     DWORD access = GENERIC_READ;
     switch (mode & 3) {
         case OF_WRITE: access = GENERIC_WRITE; break;
         case OF_READWRITE: access = GENERIC_READ | GENERIC_WRITE; break;
         default: break;
     }
-    const HANDLE h = openFile(*m, *r, access, OPEN_EXISTING);
+    const HANDLE h = openFile(*m, t, access, OPEN_EXISTING);
     return h == INVALID_HANDLE_VALUE ? HFILE_ERROR : static_cast<HFILE>(h);
 }
 
@@ -377,71 +501,113 @@ BOOL FindClose(HANDLE find) {
 DWORD GetFileAttributesA(LPCSTR path) {
     Machine* m = current();
     if (m == nullptr) return INVALID_FILE_ATTRIBUTES;
-    const auto r = resolveAnsi(*m, path);
-    if (!r || !r->exists) {
-        fail(r && r->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    const Target t = resolveAnsi(*m, path);
+    if (!t.resolved || !t.resolved->exists) {
+        failMissing(*m, t);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return files::attributesOf(r->host);
+    return files::attributesOf(t.resolved->host);
 }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const auto r = resolveAnsi(*m, path);
-    if (!r || !r->exists) return fail(r && r->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    return files::setAttributes(r->host, attributes) ? TRUE : fail(ERROR_ACCESS_DENIED);
+    const Target t = resolveAnsi(*m, path);
+    auto folder = folderFor(*m, t);
+    if (!folder) return FALSE;
+    struct stat st {};
+    if (!folder->status(st)) return failMissing(*m, t);
+    if (S_ISLNK(st.st_mode))
+        return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(),
+                      "it is a symbolic link, and nothing is written through links");
+    const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
+    const bool ok = files::setAttributes(fd, attributes);
+    const int err = errno;
+    ::close(fd);
+    return ok ? TRUE : failOn(*m, ERROR_ACCESS_DENIED, t, err);
 }
 
 BOOL DeleteFileA(LPCSTR path) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const auto r = resolveAnsi(*m, path);
-    if (!r || !r->exists) return fail(r && r->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    const DWORD a = files::attributesOf(r->host);
-    if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
-    if (::unlink(r->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
-    m->drives().noteRemoved(r->host);
+    const Target t = resolveAnsi(*m, path);
+    if (t.resolved && !t.resolved->parentExists) return failMissing(*m, t);
+    auto folder = folderFor(*m, t);
+    if (!folder) return FALSE;
+    // A link is an entry of its own: deleting it leaves its target alone.
+    struct stat st {};
+    if (!folder->status(st)) return failMissing(*m, t);
+    const std::string host = t.resolved->host.string();
+    if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, "it is a folder");
+    if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+        return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, "it is read-only");
+    if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
+    if (::unlinkat(folder->fd(), folder->name().c_str(), 0) != 0)
+        return failOn(*m, files::errorFromErrno(errno), t, errno);
+    m->drives().noteRemoved(t.resolved->host);
     return TRUE;
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const auto src = resolveAnsi(*m, from);
-    const auto dst = resolveAnsi(*m, to);
-    if (!src || !src->exists) return fail(src && src->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-    if (!dst || !dst->parentExists) return fail(ERROR_PATH_NOT_FOUND);
-    if (dst->exists) {
-        if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS);
-        const DWORD a = files::attributesOf(dst->host);
-        if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return fail(ERROR_ACCESS_DENIED);
+    const Target src = resolveAnsi(*m, from);
+    const Target dst = resolveAnsi(*m, to);
+    if (src.resolved && !src.resolved->parentExists) return failMissing(*m, src);
+    auto srcFolder = folderFor(*m, src);
+    if (!srcFolder) return FALSE;
+    struct stat st {};
+    if (!srcFolder->status(st)) return failMissing(*m, src);
+    auto dstFolder = folderFor(*m, dst);
+    if (!dstFolder) return FALSE;
+    const std::string host = dst.resolved->host.string();
+    if (dstFolder->status(st)) {
+        if (!(flags & MOVEFILE_REPLACE_EXISTING))
+            return failOn(*m, ERROR_ALREADY_EXISTS, dst.windows, host, "it exists already");
+        // A link in the way is replaced itself; its target is not touched.
+        if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, "it is a folder");
+        if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+            return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, "it is read-only");
     }
-    if (::rename(src->host.c_str(), dst->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
-    m->drives().noteRemoved(src->host);
-    m->drives().noteAdded(dst->host);
+    if (deniedByPermissions(*m, srcFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, src, EACCES);
+    if (deniedByPermissions(*m, dstFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, dst, EACCES);
+    if (::renameat(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(), dstFolder->name().c_str()) != 0)
+        return failOn(*m, files::errorFromErrno(errno), dst, errno);
+    m->drives().noteRemoved(src.resolved->host);
+    m->drives().noteAdded(dst.resolved->host);
     return TRUE;
 }
 
 BOOL CreateDirectoryA(LPCSTR path, LPVOID /*security*/) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const auto r = resolveAnsi(*m, path);
-    if (!r) return fail(ERROR_PATH_NOT_FOUND);
-    if (r->exists) return fail(ERROR_ALREADY_EXISTS);
-    if (!r->parentExists) return fail(ERROR_PATH_NOT_FOUND);
-    if (::mkdir(r->host.c_str(), 0755) != 0) return fail(files::errorFromErrno(errno, true));
-    m->drives().noteAdded(r->host);
+    const Target t = resolveAnsi(*m, path);
+    if (t.resolved && t.resolved->exists)
+        return failOn(*m, ERROR_ALREADY_EXISTS, t.windows, t.resolved->host.string(), "it exists already");
+    auto folder = folderFor(*m, t);
+    if (!folder) return FALSE;
+    struct stat st {};
+    if (folder->status(st))
+        return failOn(*m, ERROR_ALREADY_EXISTS, t.windows, t.resolved->host.string(), "it exists already");
+    if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
+    if (::mkdirat(folder->fd(), folder->name().c_str(), 0755) != 0)
+        return failOn(*m, files::errorFromErrno(errno, true), t, errno);
+    m->drives().noteAdded(t.resolved->host);
     return TRUE;
 }
 
 BOOL RemoveDirectoryA(LPCSTR path) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const auto r = resolveAnsi(*m, path);
-    if (!r || !r->exists) return fail(ERROR_PATH_NOT_FOUND);
-    if (::rmdir(r->host.c_str()) != 0) return fail(files::errorFromErrno(errno));
-    m->drives().noteRemoved(r->host);
+    const Target t = resolveAnsi(*m, path);
+    if (!t.resolved || !t.resolved->exists) return failOn(*m, ERROR_PATH_NOT_FOUND, t, ENOENT);
+    auto folder = folderFor(*m, t);
+    if (!folder) return FALSE;
+    if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
+    if (::unlinkat(folder->fd(), folder->name().c_str(), AT_REMOVEDIR) != 0)
+        return failOn(*m, files::errorFromErrno(errno), t, errno);
+    m->drives().noteRemoved(t.resolved->host);
     return TRUE;
 }
 

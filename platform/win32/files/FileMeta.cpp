@@ -62,12 +62,12 @@ DWORD attributesOf(const std::filesystem::path& path) {
     return a;
 }
 
-bool setAttributes(const std::filesystem::path& path, DWORD attributes) {
+bool setAttributes(int fd, DWORD attributes) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
+    if (::fstat(fd, &st) != 0) return false;
     const DWORD stored = attributes & kStoredMask;
     // Without extended attributes only read-only survives.
-    ::setxattr(path.c_str(), kAttrName, &stored, sizeof stored, 0);
+    ::fsetxattr(fd, kAttrName, &stored, sizeof stored, 0);
     if (!S_ISDIR(st.st_mode)) {
         mode_t mode = st.st_mode & 07777;
         if (attributes & FILE_ATTRIBUTE_READONLY) {
@@ -75,7 +75,7 @@ bool setAttributes(const std::filesystem::path& path, DWORD attributes) {
         } else {
             mode |= S_IWUSR;
         }
-        if (::chmod(path.c_str(), mode) != 0) return false;
+        if (mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0) return false;
     }
     return true;
 }
@@ -147,6 +147,8 @@ DWORD errorFromErrno(int err, bool parentMissing) {
         case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
         case EBADF: return ERROR_INVALID_HANDLE;
         case EIO: return ERROR_WRITE_FAULT;
+        case EFBIG: return ERROR_FILE_TOO_LARGE;
+        case ELOOP: return ERROR_ACCESS_DENIED;
         default: return ERROR_ACCESS_DENIED;
     }
 }

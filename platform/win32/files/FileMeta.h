@@ -18,7 +18,8 @@ struct FileTimes {
 
 // INVALID_FILE_ATTRIBUTES when the path does not exist.
 DWORD attributesOf(const std::filesystem::path& path);
-bool setAttributes(const std::filesystem::path& path, DWORD attributes);
+// For an open file or folder; errno tells why when it fails.
+bool setAttributes(int fd, DWORD attributes);
 // For a file descriptor of a file this machine just created.
 void initNewFile(int fd, std::int64_t now);
 

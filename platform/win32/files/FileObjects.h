@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
@@ -18,10 +19,14 @@ public:
 
     int fd = -1;
     std::filesystem::path host;
+    std::u16string windowsPath;  // as the program named it, for error messages
     bool canWrite = false;
     bool wrote = false;        // its times must be the machine's at close
     bool timesSet = false;     // SetFileTime took over
     std::int64_t lastWrite = 0;
+    std::int64_t written = 0;     // bytes written through this handle
+    std::int64_t failAtByte = -1; // a planned write failure (test switch)
+    int failErrno = 0;
 };
 
 class FindObject : public Object {
