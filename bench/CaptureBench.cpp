@@ -90,7 +90,7 @@ void TimeToFirstPage(benchmark::State& state) {
         int yields = 0;
         // The second yield is the first pass's Page Down: its page file is written.
         options.onYield = [&](win32::Machine&, app::Form1&) {
-            if (++yields == 2) throw runtime::ProgramEnd{0};
+            if (++yields == 2) throw runtime::ProgramEnd{0, {}};
         };
         host::runHeadless(config, options);
     }
@@ -107,7 +107,7 @@ void LongCapture(benchmark::State& state) {
         host::HeadlessOptions options;
         int yields = 0;
         options.onYield = [&](win32::Machine&, app::Form1&) {
-            if (++yields == 2 * kPages) throw runtime::ProgramEnd{0};
+            if (++yields == 2 * kPages) throw runtime::ProgramEnd{0, {}};
         };
         host::runHeadless(config, options);
     }

@@ -88,6 +88,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
             }
         } catch (const runtime::ProgramEnd& end) {
             status = end.exitCode;
+            // Which file the ending error was about, and what the system said.
+            if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
         current = nullptr;
         if (options.atEnd) options.atEnd(machine, form);

@@ -21,15 +21,28 @@ namespace {
 
 constexpr std::u16string_view kInitFailed = u"Failed to initialise the IJL library: ";
 constexpr std::u16string_view kSaveFailed = u"Failed to save to JPG ";
-// The new picture is written beside the target under this suffix first.
-constexpr std::u16string_view kPendingSuffix = u".~new";
 constexpr int kReopenFlags = OF_WRITE | OF_SHARE_DENY_WRITE;
 static_assert(kReopenFlags == 33);
 
-[[noreturn]] void raiseCodecError(std::u16string_view description, int code) {
+[[noreturn]] void raiseCodecError(std::u16string_view description, int code, std::string detail = {}) {
     std::u16string text(description);
     text += win32::utf8ToUtf16(std::to_string(code));
-    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mIntelJPEGLibrary", std::move(text));
+    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mIntelJPEGLibrary", std::move(text),
+                        std::move(detail));
+}
+
+// What a failed file write of the library meant here, and the file's own
+// failure when the library met one.
+std::string writeFailure(int code, std::uint64_t mark) {
+    std::string meaning;
+    switch (code) {
+        case -10: meaning = "the library could not create the JPEG file"; break;
+        case -12: meaning = "the library could not write the whole JPEG file"; break;
+        default: meaning = "the library could not encode the picture"; break;
+    }
+    meaning = "the codec's " + std::to_string(code) + ": " + meaning;
+    const std::string file = runtime::fileFailureSince(mark);
+    return file.empty() ? meaning : file + " (" + meaning + ")";
 }
 
 std::string toAnsi(std::u16string_view text) {
@@ -103,7 +116,7 @@ runtime::Boolean WriteJpegFile(dib::cDIBSection& dibImage, std::u16string sPath,
     // file replaces the earlier one, in one rename. A leftover pending file
     // from an interrupted call is cleared first; whatever the library leaves
     // there after a failure is removed.
-    const std::string pending = toAnsi(sPath + std::u16string(kPendingSuffix));
+    const std::string pending = toAnsi(sPath + runtime::kPendingSuffix);
     DeleteFileA(pending.c_str());
 
     describePixels(*record.get(), dibImage);
@@ -112,11 +125,13 @@ runtime::Boolean WriteJpegFile(dib::cDIBSection& dibImage, std::u16string sPath,
     record->JPGFile = nameCopy.data();
     describeJpeg(*record.get(), dibImage, lJpegQuality);
 
+    const std::uint64_t mark = runtime::fileFailureMark();
     const int writeCode = ijlWrite(record.get(), kWriteFileImage);
     if (writeCode != 0) {
+        std::string why = writeFailure(writeCode, mark);
         DeleteFileA(pending.c_str());
         record.release();
-        raiseCodecError(kSaveFailed, writeCode);
+        raiseCodecError(kSaveFailed, writeCode, std::move(why));
     }
 
     // An earlier file that cannot be replaced (read-only, a folder) fails the

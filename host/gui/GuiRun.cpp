@@ -158,6 +158,8 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             session.runUntilUnloaded(form);
         } catch (const runtime::ProgramEnd& end) {
             status = end.exitCode;
+            // Which file the ending error was about, and what the system said.
+            if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
         session.setForm(nullptr);
         if (!options.screenPng.empty()) {

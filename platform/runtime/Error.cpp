@@ -32,15 +32,17 @@ std::u16string errorText(int number) {
 
 void raiseError(int number) { throw RuntimeError(number, App::current().title, errorText(number)); }
 
-void raiseError(int number, std::u16string source, std::u16string description) {
-    throw RuntimeError(number, std::move(source), std::move(description));
+void raiseError(int number, std::u16string source, std::u16string description, std::string detail) {
+    RuntimeError error(number, std::move(source), std::move(description));
+    error.setDetail(std::move(detail));
+    throw error;
 }
 
 void handleUnhandled(const RuntimeError& error) {
     const std::u16string text =
         u"Run-time error '" + win32::utf8ToUtf16(std::to_string(error.number())) + u"':\n\n" + error.description();
     MsgBox(text, kMsgBoxCritical);
-    throw ProgramEnd{1};
+    throw ProgramEnd{1, error.detail()};
 }
 
 }  // namespace runtime

@@ -14,17 +14,23 @@ public:
     const std::u16string& source() const { return source_; }
     const std::u16string& description() const { return description_; }
     const char* what() const noexcept override { return what_.c_str(); }
+    // Which file and what the system said, when the error stands for a
+    // failed file operation ("" otherwise). Not part of the message box.
+    const std::string& detail() const { return detail_; }
+    void setDetail(std::string detail) { detail_ = std::move(detail); }
 
 private:
     int number_;
     std::u16string source_;
     std::u16string description_;
     std::string what_;
+    std::string detail_;
 };
 
 // Ends the program with an exit status; thrown through the event loop to the front end.
 struct ProgramEnd {
     int exitCode = 0;
+    std::string detail;  // the ending error's detail, for the front end to print after its message
 };
 
 // The runtime's own text for an error number ("Overflow" for 6, ...).
@@ -32,7 +38,8 @@ std::u16string errorText(int number);
 
 // Raises error `number` with the runtime's text and the application's title as source.
 [[noreturn]] void raiseError(int number);
-[[noreturn]] void raiseError(int number, std::u16string source, std::u16string description);
+[[noreturn]] void raiseError(int number, std::u16string source, std::u16string description,
+                             std::string detail = {});
 
 // Error numbers the runtime raises.
 namespace err {

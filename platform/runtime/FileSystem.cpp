@@ -2,10 +2,12 @@
 
 #include <limits>
 
+#include "platform/runtime/App.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/files/FileFailure.h"
 
 namespace runtime {
 
@@ -31,16 +33,52 @@ struct FileHandle {
 
 }  // namespace
 
-void raiseFileError(unsigned long windowsError) {
+namespace {
+
+int errorNumberFor(unsigned long windowsError) {
     switch (windowsError) {
-        case ERROR_FILE_NOT_FOUND: raiseError(err::kFileNotFound);
+        case ERROR_FILE_NOT_FOUND: return err::kFileNotFound;
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME: raiseError(err::kPathNotFound);
+        case ERROR_INVALID_NAME: return err::kPathNotFound;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: raiseError(err::kDiskFull);
-        case ERROR_SHARING_VIOLATION: raiseError(err::kPermissionDenied);
-        default: raiseError(err::kPathFileAccess);
+        case ERROR_HANDLE_DISK_FULL: return err::kDiskFull;
+        case ERROR_SHARING_VIOLATION: return err::kPermissionDenied;
+        default: return err::kPathFileAccess;
     }
+}
+
+std::string describe(const win32::FileFailure& f) {
+    std::string text = win32::utf16ToUtf8(f.windowsPath);
+    if (!f.hostPath.empty()) text += " (" + f.hostPath + ")";
+    return text + ": " + f.reason;
+}
+
+// The machine's latest failure when it is the one behind this error code.
+std::string detailFor(unsigned long windowsError) {
+    win32::Machine* m = win32::Machine::current();
+    if (m == nullptr) return {};
+    const win32::FileFailure& f = m->lastFileFailure();
+    return f.serial != 0 && f.code == windowsError ? describe(f) : std::string();
+}
+
+[[noreturn]] void raiseFileError(unsigned long windowsError, std::string detail) {
+    const int number = errorNumberFor(windowsError);
+    raiseError(number, App::current().title, errorText(number), std::move(detail));
+}
+
+}  // namespace
+
+void raiseFileError(unsigned long windowsError) { raiseFileError(windowsError, detailFor(windowsError)); }
+
+std::uint64_t fileFailureMark() {
+    win32::Machine* m = win32::Machine::current();
+    return m != nullptr ? m->lastFileFailure().serial : 0;
+}
+
+std::string fileFailureSince(std::uint64_t mark) {
+    win32::Machine* m = win32::Machine::current();
+    if (m == nullptr || m->lastFileFailure().serial <= mark) return {};
+    return describe(m->lastFileFailure());
 }
 
 std::u16string Dir(const std::u16string& path, int attributes) {
@@ -95,19 +133,25 @@ std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
 }
 
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+    const std::string target = ansi(path);
+    const std::string pending = ansi(path + kPendingSuffix);
+    // One left by an interrupted write would be in the way.
+    DeleteFileA(pending.c_str());
     FileHandle f;
-    f.h = CreateFileA(ansi(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
+    f.h = CreateFileA(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
     if (f.h == INVALID_HANDLE_VALUE) raiseFileError(GetLastError());
     DWORD written = 0;
-    if (!WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-        const DWORD e = GetLastError();
-        CloseHandle(f.h);
-        f.h = INVALID_HANDLE_VALUE;
-        // Leave no half-written file behind.
-        DeleteFileA(ansi(path).c_str());
-        raiseFileError(e);
-    }
+    const bool complete =
+        WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    const DWORD e = complete ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(f.h);
+    f.h = INVALID_HANDLE_VALUE;
+    if (complete && MoveFileExA(pending.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    const DWORD why = complete ? GetLastError() : e;
+    std::string detail = detailFor(why);
+    // Leave no half-written file behind, and the earlier one as it was.
+    DeleteFileA(pending.c_str());
+    raiseFileError(why, std::move(detail));
 }
 
 }  // namespace runtime

@@ -21,10 +21,21 @@ void MkDir(const std::u16string& path);
 std::int32_t FileLen(const std::u16string& path);
 void Kill(const std::u16string& path);
 std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path);
-// Writes the file whole, replacing an existing one.
+// Writes the file whole beside the path, then puts it in the place of an
+// existing one: a failure leaves the earlier file as it was and nothing else.
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes);
 
-// Raises the runtime error that stands for the machine's last file error.
+// The suffix of the name a new file is written under until it is complete.
+inline constexpr char16_t kPendingSuffix[] = u".~new";
+
+// Raises the runtime error that stands for the machine's last file error,
+// carrying which file it was and why (the machine's latest failure of that
+// error code).
 [[noreturn]] void raiseFileError(unsigned long windowsError);
+
+// A mark of the machine's file failures so far, and what the latest failure
+// after it was, "Windows path (host path): reason", or "" when none came.
+std::uint64_t fileFailureMark();
+std::string fileFailureSince(std::uint64_t mark);
 
 }  // namespace runtime
