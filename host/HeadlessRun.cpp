@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 
 #include "app/Form1.h"
 #include "host/MessageLine.h"
@@ -89,7 +90,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         } catch (const runtime::ProgramEnd& end) {
             status = end.exitCode;
             // Which file the ending error was about, and what the system said.
-            if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
+            if (!end.detail.empty()) (options.errors != nullptr ? *options.errors : std::cerr) << "folivex: " << end.detail << "\n";
         }
         current = nullptr;
         if (options.atEnd) options.atEnd(machine, form);
