@@ -151,3 +151,39 @@ TEST_F(SafeSaveTest, AFolderInThePagesPlaceIsNamedInTheError) {
 
 }  // namespace
 }  // namespace runtimetest
+
+namespace runtimetest {
+namespace {
+
+struct NoFolder {
+    const char* name;
+    void (*arrange)(const fs::path& pages);
+    const char* reason;
+};
+
+class NoPageFolder : public RuntimeTest, public ::testing::WithParamInterface<NoFolder> {};
+
+TEST_P(NoPageFolder, TheErrorNamesWhatStandsInItsPlace) {
+    GetParam().arrange(dir / "Pages");
+    const HDC screen = GetDC(0);
+    const auto picture = std::make_shared<runtime::PictureObject>(CreateCompatibleBitmap(screen, 8, 8), true);
+    ReleaseDC(0, screen);
+    try {
+        runtime::SavePicture(picture, u"C:\\Work\\Pages\\B10000.jpg");
+        FAIL() << "saved without a folder";
+    } catch (const runtime::RuntimeError& e) {
+        EXPECT_EQ(e.number(), runtime::err::kPathNotFound);
+        EXPECT_EQ(e.detail(), "C:\\Work\\Pages\\B10000.jpg.~new (" + (dir / "Pages").string() + "): " + GetParam().reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoPageFolder,
+    ::testing::Values(NoFolder{"Missing", [](const fs::path&) {}, "the folder does not exist"},
+                      NoFolder{"AFile", [](const fs::path& p) { std::ofstream(p) << "x"; }, "it is a file, not a folder"},
+                      NoFolder{"ADanglingLink", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
+                               "it is a symbolic link that leads nowhere"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace runtimetest

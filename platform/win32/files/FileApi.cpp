@@ -76,9 +76,29 @@ BOOL failOn(Machine& m, DWORD code, const Target& t, int err) {
     return failOn(m, code, t.windows, t.resolved ? t.resolved->host.string() : std::string(), std::strerror(err));
 }
 
+// Why the folder of a path is not there: the first part of the way that is
+// missing, a file, or a link that leads nowhere.
+std::pair<std::string, std::string> whyNoFolder(const fs::path& host) {
+    fs::path missing = host.parent_path();
+    for (fs::path p = missing; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            missing = p;
+            continue;
+        }
+        if (S_ISLNK(st.st_mode)) return {p.string(), "it is a symbolic link that leads nowhere"};
+        if (!S_ISDIR(st.st_mode)) return {p.string(), "it is a file, not a folder"};
+        break;
+    }
+    return {missing.string(), "the folder does not exist"};
+}
+
 BOOL failMissing(Machine& m, const Target& t) {
-    const bool parent = t.resolved && t.resolved->parentExists;
-    return failOn(m, parent ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, t, ENOENT);
+    if (t.resolved && !t.resolved->parentExists) {
+        auto [where, why] = whyNoFolder(t.resolved->host);
+        return failOn(m, ERROR_PATH_NOT_FOUND, t.windows, where, std::move(why));
+    }
+    return failOn(m, t.resolved ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND, t, ENOENT);
 }
 
 bool isDirectory(const fs::path& p) {
@@ -94,7 +114,7 @@ std::optional<files::EntryFolder> folderFor(Machine& m, const Target& t) {
         return std::nullopt;
     }
     if (!t.resolved->parentExists) {
-        failOn(m, ERROR_PATH_NOT_FOUND, t, ENOENT);
+        failMissing(m, t);
         return std::nullopt;
     }
     int error = 0;
