@@ -36,8 +36,17 @@ class CommandLine : public ::testing::Test {
 protected:
     testing_support::TempDir dir;
 
-    Outcome run(const std::vector<std::string>& args) const {
-        std::string cmd = quoted(FOLIVEX_EXE);
+    Outcome run(const std::vector<std::string>& args) const { return runWith("", args); }
+
+    // As root, the child runs as "nobody", and may write where everyone may.
+    Outcome runAsOrdinaryUser(const std::vector<std::string>& args) const {
+        if (::geteuid() != 0) return run(args);
+        fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+        return runWith("setpriv --reuid=65534 --regid=65534 --clear-groups ", args);
+    }
+
+    Outcome runWith(const std::string& prefix, const std::vector<std::string>& args) const {
+        std::string cmd = prefix + quoted(FOLIVEX_EXE);
         for (const auto& a : args) cmd += " " + quoted(a);
         cmd += " >" + quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string()) + " </dev/null";
         const int raw = std::system(cmd.c_str());
@@ -83,12 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDocument{"folder.txt", "", BadDocument::Folder, "folder"}));
 
 TEST_F(CommandLine, AnUnreadableDocumentIsRefused) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const fs::path doc = dir.write("secret.txt", "text\n");
     fs::permissions(doc, fs::perms::none);
-    const Outcome o = run({doc.string(), "--out", (dir / "out").string()});
+    // The child gives up root first, so that the permissions bind it.
+    const Outcome o = runAsOrdinaryUser({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("secret.txt"), std::string::npos);
+    EXPECT_NE(o.err.find("secret.txt"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
     EXPECT_TRUE(nothingWritten());
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "tests/notepad_engine/EngineTestSupport.h"
+#include "tests/support/OrdinaryUser.h"
 
 namespace notepad {
 namespace {
@@ -215,13 +216,13 @@ TEST(Document, OpenFailuresNameThePathAndTheReason) {
 }
 
 TEST(Document, UnreadableFileIsAnError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
     TempDir dir;
     const auto file = dir.write("secret.txt", "x");
     std::filesystem::permissions(file, std::filesystem::perms::none);
-    std::string error;
-    EXPECT_EQ(Document::open(file, error), nullptr);
-    EXPECT_EQ(error, "cannot open " + file.string() + ": Permission denied");
+    EXPECT_TRUE(testing_support::passesAsOrdinaryUser([&] {
+        std::string error;
+        return Document::open(file, error) == nullptr && error == "cannot open " + file.string() + ": Permission denied";
+    }));
 }
 
 }  // namespace
