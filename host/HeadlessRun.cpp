@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 
 #include "app/Form1.h"
+#include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
 #include "host/PngWriter.h"
 #include "platform/notepad/NotepadWindow.h"
@@ -22,12 +24,6 @@ namespace host {
 
 namespace {
 
-const notepad::NotepadProgram* findNotepad(win32::Machine& m) {
-    for (const auto& p : m.programs().running())
-        if (auto* n = dynamic_cast<const notepad::NotepadProgram*>(p.get())) return n;
-    return nullptr;
-}
-
 void clickAt(win32::Machine& m, int x, int y) {
     SetCursorPos(x, y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
@@ -42,6 +38,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
     if (options.clockStart) machine.clock().set(*options.clockStart);
+    watchDocument(machine, config.document, options.errors != nullptr ? *options.errors : std::cerr);
 
     machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
         if (options.messages != nullptr) *options.messages << messageLine(caption, text) << std::endl;

@@ -19,6 +19,7 @@ namespace host {
 struct HeadlessOptions {
     std::ostream* messages = nullptr;   // each message box as one line "[caption] text"
     std::ostream* progress = nullptr;   // page and share done, when set
+    std::ostream* errors = nullptr;     // why a run stopped that the program itself does not tell; std::cerr when unset
     std::filesystem::path screenPng;    // the screen at the end, when set
     // The machine's clock at the start, in FILETIME ticks; the host's time when unset.
     std::optional<std::int64_t> clockStart;
