@@ -2,7 +2,6 @@
 // new end give zeros instead of a signal, and the change is told.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,7 +145,8 @@ TEST(DocumentChange, ARangeIsToldOfChangesToTheWholeFile) {
 }
 
 // The guard answers only for the documents' own mappings: a fault elsewhere
-// still ends the process as it would have.
+// still ends the process as it would have (by the signal, or through a
+// handler that was there before, such as a sanitizer's).
 TEST(DocumentChangeDeathTest, AFaultOutsideADocumentStillEndsTheProcess) {
     TempDir dir;
     const auto path = dir.write("book.txt", text(kSize));
@@ -154,15 +154,16 @@ TEST(DocumentChangeDeathTest, AFaultOutsideADocumentStillEndsTheProcess) {
     const auto doc = Document::open(path, error);  // the guard is in place
     ASSERT_NE(doc, nullptr) << error;
     const auto other = dir.write("other.bin", text(kSize));
-    EXPECT_EXIT(
+    EXPECT_DEATH(
         {
             const int fd = ::open(other.c_str(), O_RDONLY);
             auto* p = static_cast<const volatile char*>(::mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE, fd, 0));
-            if (::ftruncate(::open(other.c_str(), O_WRONLY), 0) != 0) ::_exit(3);
-            const char c = p[kSize - 1];
-            ::_exit(c);
+            // Every way on but the fault ends the child with status 0, which fails the test.
+            if (::ftruncate(::open(other.c_str(), O_WRONLY), 0) != 0) ::_exit(0);
+            static_cast<void>(p[kSize - 1]);
+            ::_exit(0);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        "");
 }
 
 }  // namespace
