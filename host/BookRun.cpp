@@ -67,12 +67,14 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
         if (change) err << documentChangedLine(config.document, *change) << "\n";
         return !change;
     };
-    if (!volumes || plan.starts.size() <= 1) return unchanged() ? runHeadless(config, run) : 1;
+    SessionConfig planned = config;
+    planned.documentStamp = plan.stamp;
+    if (!volumes || plan.starts.size() <= 1) return unchanged() ? runHeadless(planned, run) : 1;
 
     // Each volume is a run of its own on its part of the file, read in place.
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
-        SessionConfig volume = config;
+        SessionConfig volume = planned;
         volume.outDir = config.outDir / volumeFolderName(k);
         const std::uint64_t end = k + 1 < plan.starts.size() ? plan.starts[k + 1] : plan.stamp.size;
         volume.documentRange = win32::ByteRange{plan.starts[k], end};

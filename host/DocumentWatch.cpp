@@ -31,15 +31,21 @@ std::string documentChangedLine(const std::filesystem::path& document, const not
            describeChange(change) + "; the pages made so far are kept";
 }
 
-void watchDocument(win32::Machine& machine, const std::filesystem::path& document, std::ostream& err) {
+void watchDocument(win32::Machine& machine, const std::filesystem::path& document, std::ostream& err,
+                   const std::optional<notepad::FileStamp>& expected) {
     auto reported = std::make_shared<bool>(false);
-    machine.hooks().afterPump.push_back([&machine, document, &err, reported] {
+    machine.hooks().afterPump.push_back([&machine, document, &err, expected, reported] {
         // Told once: the program's end may still yield on its way out.
         if (*reported) return;
         const notepad::NotepadProgram* notepad = findNotepad(machine);
-        if (notepad == nullptr || !notepad->documentChange()) return;
+        if (notepad == nullptr) return;
+        std::optional<notepad::FileChange> change = notepad->documentChange();
+        // A file changed after it was planned for and before Notepad opened it.
+        if (!change && expected && notepad->document() != nullptr)
+            change = notepad::changeBetween(*expected, notepad->document()->fileStamp());
+        if (!change) return;
         *reported = true;
-        err << documentChangedLine(document, *notepad->documentChange()) << std::endl;
+        err << documentChangedLine(document, *change) << std::endl;
         throw runtime::ProgramEnd{1};
     });
 }

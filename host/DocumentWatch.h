@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -27,10 +28,11 @@ std::string describeChange(const notepad::FileChange& change);
 std::string documentChangedLine(const std::filesystem::path& document, const notepad::FileChange& change);
 
 // After every yield of the program: once the Notepad stand-in has found its
-// document changed, writes documentChangedLine to `err` and ends the program
-// with status 1. The page it drew from the changed file is in view then,
-// but a yield comes between Page Down and the next capture, so that page is
-// never stored.
-void watchDocument(win32::Machine& machine, const std::filesystem::path& document, std::ostream& err);
+// document changed, or opened another file than `expected` (when given),
+// writes documentChangedLine to `err` and ends the program with status 1.
+// The page it drew from the changed file is in view then, but a yield comes
+// between Page Down and the next capture, so that page is never stored.
+void watchDocument(win32::Machine& machine, const std::filesystem::path& document, std::ostream& err,
+                   const std::optional<notepad::FileStamp>& expected = std::nullopt);
 
 }  // namespace host

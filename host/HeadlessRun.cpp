@@ -38,7 +38,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
     if (options.clockStart) machine.clock().set(*options.clockStart);
-    watchDocument(machine, config.document, options.errors != nullptr ? *options.errors : std::cerr);
+    watchDocument(machine, config.document, options.errors != nullptr ? *options.errors : std::cerr,
+                  config.documentStamp);
 
     machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
         if (options.messages != nullptr) *options.messages << messageLine(caption, text) << std::endl;

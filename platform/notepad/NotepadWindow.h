@@ -32,6 +32,7 @@ public:
     // Share of the document up to the last line in view.
     double progress() const;
     bool hasDocument() const { return view_ != nullptr; }
+    const Document* document() const { return document_.get(); }
     const TextView* view() const { return view_.get(); }
     const PageGeometry& geometry() const { return geometry_; }
     // How often Page Down has moved the text.

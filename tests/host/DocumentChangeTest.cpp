@@ -113,6 +113,23 @@ TEST_F(DocumentChange, TheRunStopsWithStatus1AndKeepsThePagesOfTheTextAsItWas) {
     }
 }
 
+TEST_F(DocumentChange, ADocumentChangedSinceItWasPlannedForStopsTheRunBeforeItsFirstPage) {
+    const fs::path doc = dir.write("book.txt", kBook);
+    host::SessionConfig cfg = config(doc);
+    cfg.documentStamp = notepad::stampOf(doc);
+    ASSERT_TRUE(cfg.documentStamp);
+    std::ofstream(doc, std::ios::binary | std::ios::app) << "More.\n";
+    std::ostringstream errors;
+    host::HeadlessOptions options;
+    options.errors = &errors;
+    const app_tests::RunResult r = run(cfg, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through (it was " +
+                                std::to_string(kBook.size()) + " bytes, now " + std::to_string(kBook.size() + 6) +
+                                "); the pages made so far are kept\n");
+    EXPECT_TRUE(r.pages.empty());
+}
+
 // A run of the program itself on a book that is cut short while it pages.
 TEST(DocumentChangeProcess, ACutShortBookEndsTheProgramWithAMessageInsteadOfASignal) {
     testing_support::TempDir dir;

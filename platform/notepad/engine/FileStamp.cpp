@@ -26,15 +26,15 @@ std::optional<FileStamp> stampOf(const std::filesystem::path& path) {
     return fromStat(st);
 }
 
+std::optional<FileChange> changeBetween(const FileStamp& before, const FileStamp& now) {
+    if (now == before) return std::nullopt;
+    return FileChange{before.size, now.size, now.device != before.device || now.inode != before.inode, false};
+}
+
 std::optional<FileChange> changeSince(const FileStamp& before, const std::filesystem::path& path) {
     const std::optional<FileStamp> now = stampOf(path);
-    if (now && *now == before) return std::nullopt;
-    FileChange change;
-    change.sizeBefore = before.size;
-    if (!now) return change;  // deleted, or its folder gone
-    change.sizeNow = now->size;
-    change.replaced = now->device != before.device || now->inode != before.inode;
-    return change;
+    if (!now) return FileChange{before.size, std::nullopt, false, false};  // deleted, or its folder gone
+    return changeBetween(before, *now);
 }
 
 }  // namespace notepad

@@ -28,6 +28,9 @@ struct FileChange {
     bool unreadable = false;               // its bytes could no longer be read, size and times unchanged
 };
 
+// How `now` differs from `before`, or nothing when it does not.
+std::optional<FileChange> changeBetween(const FileStamp& before, const FileStamp& now);
+
 // Compares the file at `path` with `before`: one stat call, nothing read.
 // While the file is open or mapped its inode cannot be reused, so the same
 // inode at the path is the same file.
