@@ -1,38 +1,56 @@
 #include "host/BookRun.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "host/DocumentWatch.h"
 #include "host/Volumes.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The page folders the runs of a book write to, and how many page files each.
+std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
+    if (!volumes || plan.starts.size() <= 1)
+        return {PageFolder{config.outDir, plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun}};
+    std::vector<PageFolder> runs;
+    std::uint64_t left = plan.pages;
+    for (std::size_t k = 0; k < plan.starts.size(); ++k) {
+        const std::uint64_t pages = std::min(left, kPagesPerRun);
+        left -= pages;
+        runs.push_back(PageFolder{config.outDir / volumeFolderName(k), pageFilesFor(pages)});
+    }
+    return runs;
+}
+
+}  // namespace
+
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
     // Counting stops at one run's worth, so a long book still starts at once;
     // only volumes need the whole count.
     plan = planBook(config, false);
-    std::uint64_t pages = plan.pages;
-    if (!plan.counted) {
-        if (volumes) {
-            plan = planBook(config, true);
-            pages = plan.pages;
-            err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun
-                << "; capturing it as " << plan.starts.size() << " volumes\n";
-        } else {
-            pages = kPagesPerRun;
-            err << "folivex: the book needs more than " << kPagesPerRun << " pages and a run stops at " << kPagesPerRun
-                << "; only the first " << kPagesPerRun << " are made (--volumes makes all of them)\n";
-        }
+    const bool longBook = !plan.counted && plan.error.empty() && !plan.change;
+    if (longBook && volumes) plan = planBook(config, true);
+    if (!plan.error.empty()) {
+        err << "folivex: cannot read the document: " << plan.error << "\n";
+        return 2;
     }
-    std::error_code ec;
-    const std::uintmax_t textBytes = volumes && plan.starts.size() > 1 ? fs::file_size(config.document, ec) : 0;
-    fs::path existing = config.outDir;
-    while (!fs::exists(existing, ec) && existing.has_parent_path() && existing != existing.parent_path())
-        existing = existing.parent_path();
-    if (const auto why = checkRoom(existing, pages, textBytes)) {
+    if (plan.change) {
+        err << "folivex: the document " << config.document.string() << " changed while its pages were being counted "
+            << describeChange(*plan.change) << "\n";
+        return 1;
+    }
+    if (longBook && volumes) {
+        err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun
+            << "; capturing it as " << plan.starts.size() << " volumes\n";
+    } else if (longBook) {
+        err << "folivex: the book needs more than " << kPagesPerRun << " pages and a run stops at " << kPagesPerRun
+            << "; only the first " << kPagesPerRun << " are made (--volumes makes all of them)\n";
+    }
+    if (const auto why = checkRoom(pageFolders(config, volumes, plan))) {
         err << "folivex: not enough room in the output folder " << config.outDir << ": " << *why << "\n";
         return 2;
     }
@@ -41,37 +59,37 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
 
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
             std::ostream& err) {
-    if (!volumes || plan.starts.size() <= 1) return runHeadless(config, options);
+    HeadlessOptions run = options;
+    if (run.errors == nullptr) run.errors = &err;
+    // A document changed since it was counted would not match its plan.
+    auto unchanged = [&] {
+        const auto change = notepad::changeSince(plan.stamp, config.document);
+        if (change) err << documentChangedLine(config.document, *change) << "\n";
+        return !change;
+    };
+    SessionConfig planned = config;
+    planned.documentStamp = plan.stamp;
+    if (!volumes || plan.starts.size() <= 1) return unchanged() ? runHeadless(planned, run) : 1;
 
-    // Each volume is a run of its own on its part of the text.
-    std::error_code ec;
-    std::string tmpl = (fs::temp_directory_path(ec) / "folivex-volumes-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) {
-        err << "folivex: cannot make a folder for the volumes' texts in " << fs::temp_directory_path(ec) << "\n";
-        return 2;
-    }
-    const fs::path work = tmpl;
-    int status = 0;
-    for (std::size_t k = 0; k < plan.starts.size() && status == 0; ++k) {
-        SessionConfig volume = config;
+    // Each volume is a run of its own on its part of the file, read in place.
+    for (std::size_t k = 0; k < plan.starts.size(); ++k) {
+        if (!unchanged()) return 1;
+        SessionConfig volume = planned;
         volume.outDir = config.outDir / volumeFolderName(k);
-        volume.document = work / (volumeFolderName(k) + ".txt");
-        std::optional<std::uint64_t> end;
-        if (k + 1 < plan.starts.size()) end = plan.starts[k + 1];
-        std::string why;
+        const std::uint64_t end = k + 1 < plan.starts.size() ? plan.starts[k + 1] : plan.stamp.size;
+        volume.documentRange = win32::ByteRange{plan.starts[k], end};
+        std::error_code ec;
         fs::create_directories(volume.outDir, ec);
-        if (ec || !writeVolumeText(config.document, plan.starts[k], end, volume.document, why)) {
-            err << "folivex: cannot prepare volume " << k + 1 << ": " << (ec ? ec.message() : why) << "\n";
-            status = 2;
-            break;
+        if (ec) {
+            err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.outDir << ": " << ec.message()
+                << "\n";
+            return 2;
         }
         if (options.progress != nullptr)
             *options.progress << "volume " << k + 1 << " of " << plan.starts.size() << "\n";
-        status = runHeadless(volume, options);
-        fs::remove(volume.document, ec);
+        if (const int status = runHeadless(volume, run); status != 0) return status;
     }
-    fs::remove_all(work, ec);
-    return status;
+    return 0;
 }
 
 }  // namespace host

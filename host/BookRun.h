@@ -11,12 +11,15 @@ namespace host {
 
 // What is checked before anything is written: the output folder (or the
 // folder it will be made in) has room for the pages the book needs, within
-// one run or in all volumes. Returns 0, or 2 after telling `err` why not;
-// `plan` receives the book's plan.
+// one run or in all volumes. Returns 0, or 2 after telling `err` why not (1
+// when the document changed while it was counted); `plan` receives the
+// book's plan.
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
 
 // Runs the book as one run, or as volumes DIR/vol01, DIR/vol02 ... when
-// asked and needed. Returns the exit status of the program.
+// asked and needed, each reading its part of the document in place.
+// Returns the exit status of the program; 1 when the document changed
+// since it was counted.
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
             std::ostream& err);
 

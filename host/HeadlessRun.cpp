@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/Form1.h"
+#include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
 #include "host/PngWriter.h"
 #include "platform/notepad/NotepadWindow.h"
@@ -23,12 +24,6 @@ namespace host {
 
 namespace {
 
-const notepad::NotepadProgram* findNotepad(win32::Machine& m) {
-    for (const auto& p : m.programs().running())
-        if (auto* n = dynamic_cast<const notepad::NotepadProgram*>(p.get())) return n;
-    return nullptr;
-}
-
 void clickAt(win32::Machine& m, int x, int y) {
     SetCursorPos(x, y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
@@ -43,6 +38,9 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
     if (options.clockStart) machine.clock().set(*options.clockStart);
+    std::ostream& errors = options.errors != nullptr ? *options.errors : std::cerr;
+    watchDocument(machine, config.document, errors,
+                  config.documentStamp);
 
     machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
         if (options.messages != nullptr) *options.messages << messageLine(caption, text) << std::endl;
@@ -90,7 +88,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         } catch (const runtime::ProgramEnd& end) {
             status = end.exitCode;
             // Which file the ending error was about, and what the system said.
-            if (!end.detail.empty()) (options.errors != nullptr ? *options.errors : std::cerr) << "folivex: " << end.detail << "\n";
+            if (!end.detail.empty()) errors << "folivex: " << end.detail << "\n";
         }
         current = nullptr;
         if (options.atEnd) options.atEnd(machine, form);

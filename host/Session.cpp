@@ -62,7 +62,10 @@ std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, 
 void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     auto& drives = machine.drives();
     drives.mount(kAppFolder, config.outDir);
-    drives.mount(kDocumentPath, config.document);
+    if (config.documentRange)
+        drives.mount(kDocumentPath, config.document, *config.documentRange);
+    else
+        drives.mount(kDocumentPath, config.document);
     drives.mount(u"C:\\WINDOWS\\system32", config.systemFolder);
     if (!config.fontFile.empty()) drives.mount(config.notepad.fontFile, config.fontFile);
     notepad::installNotepad(machine, config.notepad);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/engine/FileStamp.h"
+#include "platform/win32/files/DriveTable.h"
 
 namespace win32 {
 class Machine;
@@ -22,6 +24,8 @@ Installation locateInstallation();
 
 struct SessionConfig {
     std::filesystem::path document;  // becomes C:\Text
+    std::optional<win32::ByteRange> documentRange;  // C:\Text shows only these bytes of it (one volume)
+    std::optional<notepad::FileStamp> documentStamp;  // the document as it was planned for; another one stops the run
     std::filesystem::path outDir;    // the application folder
     std::filesystem::path systemFolder;
     std::filesystem::path fontFile;  // a font file the machine shows as C:\WINDOWS\Fonts\<name>, or empty

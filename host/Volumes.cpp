@@ -1,17 +1,17 @@
 #include "host/Volumes.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <map>
 
 #include "platform/notepad/Pagination.h"
-#include "platform/notepad/engine/Decoder.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/kernel/CodePage.h"
 
 namespace host {
 
@@ -19,17 +19,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A generous size for one JPEG page of text, and the bitmap a page is first
-// written as.
+// A generous size for one JPEG page of text (dense small text makes about
+// 45 KiB), and the bitmap a page is first written as.
 constexpr std::uintmax_t kBytesPerPage = 48 * 1024;
 constexpr std::uintmax_t kBitmapBytes = 230454;
+constexpr std::uint64_t kFirstPage = 10000;
+
+// The folder nearest to `path` that exists: where its files will be made.
+fs::path deepestExisting(fs::path path) {
+    std::error_code ec;
+    while (!fs::exists(path, ec) && path.has_parent_path() && path != path.parent_path()) path = path.parent_path();
+    return path;
+}
+
+// Bytes of the regular files among B10000.jpg ... that a run of `files` pages replaces.
+std::uintmax_t replacedBytes(const fs::path& media, std::uint64_t files) {
+    std::uintmax_t bytes = 0;
+    std::string name = media.string() + "/B";
+    const std::size_t stem = name.size();
+    for (std::uint64_t i = 0; i < files; ++i) {
+        name.resize(stem);
+        name += std::to_string(kFirstPage + i) + ".jpg";
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) bytes += static_cast<std::uintmax_t>(st.st_size);
+    }
+    return bytes;
+}
+
+double mebibytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
 
 }  // namespace
 
 BookPlan planBook(const SessionConfig& config, bool countAll) {
     BookPlan plan;
-    std::string error;
-    const auto doc = notepad::Document::open(config.document, error);
+    const auto doc = notepad::Document::open(config.document, plan.error);
     if (!doc) return plan;
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;
@@ -39,51 +62,60 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;
+    plan.stamp = doc->fileStamp();
+    plan.change = doc->change();
     return plan;
 }
 
-std::optional<std::string> checkRoom(const fs::path& outDir, std::uint64_t pages, std::uintmax_t extraBytes) {
+std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages + 1, 3, kPagesPerRun); }
+
+std::optional<std::uintmax_t> hostFreeSpace(const fs::path& folder, std::string& why) {
     struct statvfs st {};
-    if (::statvfs(outDir.c_str(), &st) != 0) return std::string("cannot tell its free space: ") + std::strerror(errno);
-    const std::uintmax_t free = static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
-    const std::uintmax_t needed = pages * kBytesPerPage + kBitmapBytes + extraBytes;
-    if (free >= needed) return std::nullopt;
-    char text[160];
-    std::snprintf(text, sizeof text, "it has %.1f MiB free and %llu pages need about %.1f MiB",
-                  static_cast<double>(free) / 1048576.0, static_cast<unsigned long long>(pages),
-                  static_cast<double>(needed) / 1048576.0);
-    return std::string(text);
+    if (::statvfs(folder.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    return static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
 }
 
-bool writeVolumeText(const fs::path& document, std::uint64_t begin, std::optional<std::uint64_t> end,
-                     const fs::path& target, std::string& error) {
-    const auto doc = notepad::Document::open(document, error);
-    if (!doc) return false;
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + target.string() + ": " + std::strerror(errno);
-        return false;
+std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace) {
+    struct Need {
+        fs::path probe;  // an existing folder on the file system
+        std::uint64_t files = 0;
+        std::uintmax_t replaced = 0;
+    };
+    std::map<std::uint64_t, Need> byDevice;
+    for (const PageFolder& run : runs) {
+        const fs::path media = run.appFolder / "DCIM" / "100MEDIA";
+        const fs::path probe = deepestExisting(media);
+        struct stat st {};
+        if (::stat(probe.c_str(), &st) != 0) return "cannot tell its free space: " + std::string(std::strerror(errno));
+        Need& need = byDevice[static_cast<std::uint64_t>(st.st_dev)];
+        if (need.probe.empty()) need.probe = probe;
+        need.files += run.files;
+        need.replaced += replacedBytes(media, run.files);
     }
-    std::string chunk = "\xEF\xBB\xBF";
-    notepad::Decoder d(*doc, begin);
-    notepad::DecodedChar c{};
-    const std::uint64_t stop = end.value_or(doc->size());
-    while (d.offset() < stop && d.next(c)) {
-        win32::appendUtf8(chunk, c.codePoint);
-        if (chunk.size() >= (1u << 16)) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            chunk.clear();
+    for (const auto& [device, need] : byDevice) {
+        std::string why;
+        const std::optional<std::uintmax_t> free = freeSpace(need.probe, why);
+        if (!free) return "cannot tell its free space: " + why;
+        // Pages are written one at a time, each beside the page it replaces.
+        const std::uintmax_t needed = need.files * kBytesPerPage + kBitmapBytes + kBytesPerPage;
+        if (*free + need.replaced >= needed) continue;
+        char text[256];
+        std::snprintf(text, sizeof text, "%s%s has %.1f MiB free", byDevice.size() > 1 ? "the file system of " : "",
+                      byDevice.size() > 1 ? need.probe.c_str() : "it", mebibytes(*free));
+        std::string message = text;
+        if (need.replaced > 0) {
+            std::snprintf(text, sizeof text, " and %.1f MiB in the earlier pages it would replace",
+                          mebibytes(need.replaced));
+            message += text;
         }
+        std::snprintf(text, sizeof text, ", and %llu page files need about %.1f MiB",
+                      static_cast<unsigned long long>(need.files), mebibytes(needed));
+        return message + text;
     }
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.close();
-    if (!out) {
-        error = "cannot write " + target.string() + ": " + std::strerror(errno);
-        std::error_code ec;
-        fs::remove(target, ec);
-        return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 std::string volumeFolderName(std::size_t index) {

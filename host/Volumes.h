@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/Session.h"
+#include "platform/notepad/engine/FileStamp.h"
 
 namespace host {
 
@@ -17,20 +19,36 @@ constexpr std::uint64_t kPagesPerRun = 2000;
 struct BookPlan {
     std::uint64_t pages = 0;            // screenfuls the book needs (counted to the end only when asked)
     bool counted = false;
-    std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
+    std::vector<std::uint64_t> starts;  // byte offset in the file of each volume's first line
+    notepad::FileStamp stamp;           // the document as it was counted
+    std::optional<notepad::FileChange> change;  // the document changed while it was counted
+    std::string error;                  // why the document could not be opened to count it
 };
 
 // Lays the document out as the Notepad stand-in shows it during a run.
 BookPlan planBook(const SessionConfig& config, bool countAll);
 
-// Why the output folder cannot take `pages` pages, or nothing when it can.
-std::optional<std::string> checkRoom(const std::filesystem::path& outDir, std::uint64_t pages,
-                                     std::uintmax_t extraBytes);
+// The page files one run writes for a book of `pages` screenfuls: the last
+// screenful twice (that is how the run sees the end), at least three, at
+// most one run's worth.
+std::uint64_t pageFilesFor(std::uint64_t pages);
 
-// Writes the text of the document from byte `begin` up to `end` (or its end)
-// as UTF-8 with a byte-order mark, so a volume reads as the book did.
-bool writeVolumeText(const std::filesystem::path& document, std::uint64_t begin, std::optional<std::uint64_t> end,
-                     const std::filesystem::path& target, std::string& error);
+// One run's application folder and the page files it writes there.
+struct PageFolder {
+    std::filesystem::path appFolder;
+    std::uint64_t files = 0;
+};
+
+// Bytes free to the user on the file system holding `folder`, or nothing
+// and why not.
+using FreeSpace = std::function<std::optional<std::uintmax_t>(const std::filesystem::path& folder, std::string& why)>;
+std::optional<std::uintmax_t> hostFreeSpace(const std::filesystem::path& folder, std::string& why);
+
+// Why the runs cannot write their pages, or nothing when they can. On each
+// file system the pages go to, the free bytes and those of the earlier page
+// files the runs replace must hold the new pages, one bitmap and one JPEG
+// written beside its page before it takes the page's place.
+std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace = hostFreeSpace);
 
 std::string volumeFolderName(std::size_t index);  // "vol01", "vol02", ...
 

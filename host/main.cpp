@@ -62,7 +62,15 @@ int main(int argc, char** argv) {
         std::cerr << "folivex: cannot read the document " << config.document << ": " << *why << "\n";
         return 2;
     }
-    config.outDir = fs::absolute(options->outDir.empty() ? fs::current_path() : options->outDir, ec);
+    // The pages go to the current folder unless told otherwise; one that was
+    // deleted has no path to write to.
+    const fs::path here = fs::current_path(ec);
+    if (ec && (options->outDir.empty() || options->outDir.is_relative())) {
+        std::cerr << "folivex: cannot use the current folder (" << ec.message()
+                  << "; was it deleted?); give the output folder with --out DIR\n";
+        return 2;
+    }
+    config.outDir = fs::absolute(options->outDir.empty() ? here : options->outDir, ec);
     if (fs::exists(config.outDir, ec) && !fs::is_directory(config.outDir, ec)) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;

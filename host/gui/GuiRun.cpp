@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 
 #include "app/Form1.h"
+#include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
 #include "host/PngWriter.h"
 #include "host/gui/InputBridge.h"
@@ -147,6 +149,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
     Session session(machine, window, options);
+    watchDocument(machine, config.document, std::cerr);
 
     int status = 0;
     {

@@ -60,7 +60,13 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     if (!path.empty()) {
         const auto resolved = machine.drives().resolve(path);
         std::string error = "no such file";
-        if (resolved && resolved->exists) document_ = Document::open(resolved->host, error);
+        if (resolved && resolved->exists) {
+            // A drive entry may show only a part of its file (one volume of a long book).
+            const std::uint64_t begin = resolved->range ? resolved->range->begin : 0;
+            std::optional<std::uint64_t> end;
+            if (resolved->range) end = resolved->range->end;
+            document_ = Document::open(resolved->host, error, begin, end);
+        }
         if (document_) {
             title = titleFor(path);
         } else {
@@ -143,6 +149,9 @@ void NotepadProgram::renderPage() {
             y += geometry_.pitch;
         }
     }
+    // Once per new page, after its text was read: whether the file changed
+    // under it (what was read may then be zeros or another text).
+    if (document_ && !documentChange_) documentChange_ = document_->change();
     if (const auto* w = machine_.desktop().get(hwnd_)) {
         const RECT area = textArea(w->width(), w->height());
         const RECT bar = scrollBar(w->width(), w->height());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/notepad/NotepadSettings.h"
@@ -31,10 +32,14 @@ public:
     // Share of the document up to the last line in view.
     double progress() const;
     bool hasDocument() const { return view_ != nullptr; }
+    const Document* document() const { return document_.get(); }
     const TextView* view() const { return view_.get(); }
     const PageGeometry& geometry() const { return geometry_; }
     // How often Page Down has moved the text.
     int pagesTurned() const { return pagesTurned_; }
+    // How the document's file had changed when the text in view was last
+    // drawn; nothing while it was as opened. Once changed, it stays so.
+    const std::optional<FileChange>& documentChange() const { return documentChange_; }
 
     void paint(HDC dc, int width, int height) override;
     void paintDamage(HDC dc, int width, int height, const RECT& damage) override;
@@ -65,6 +70,7 @@ private:
     PageGeometry geometry_;
     int pagesTurned_ = 0;
     std::unique_ptr<Document> document_;
+    std::optional<FileChange> documentChange_;
     std::unique_ptr<GdiWidths> widths_;
     std::unique_ptr<TextLayout> layout_;
     std::unique_ptr<TextView> view_;

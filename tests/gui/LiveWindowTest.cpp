@@ -89,9 +89,9 @@ protected:
         ASSERT_TRUE(x->valid());
     }
 
-    // Starts `exe --gui` on a small document and waits for its window.
-    void launch(const std::string& exe) {
-        const fs::path doc = dir.write("small.txt", "Первая строка.\nSecond line.\n");
+    // Starts `exe --gui` on a document (a small one unless given) and waits for its window.
+    void launch(const std::string& exe, const std::string& text = "Первая строка.\nSecond line.\n") {
+        const fs::path doc = dir.write("small.txt", text);
         folivex = std::make_unique<Process>(
             std::vector<std::string>{exe, "--gui", doc.string(), "--out", (dir / "out").string()},
             std::vector<gui_test::EnvChange>{{"DISPLAY", xvfb->name()},
@@ -307,6 +307,33 @@ TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
     ASSERT_TRUE(status) << "folivex did not end";
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(out().find("Все пожелания"), std::string::npos);  // the program ends without Unload
+}
+
+TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALine) {
+    std::string book;
+    for (int i = 1; i <= 2000; ++i) book += "Line " + std::to_string(i) + "\n";
+    launch(FOLIVEX_EXE, book);
+    if (HasFatalFailure()) return;
+    waitForForm1();
+    if (HasFailure()) return;
+    clickStart();
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(media / "B10004.jpg"); }, 60s)) << gui_test::slurp(dir / "stderr");
+    fs::resize_file(dir / "small.txt", 0);
+
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(gui_test::slurp(dir / "stderr")
+                  .find("folivex: the document " + (dir / "small.txt").string() + " changed while it was being paged "
+                        "through (it was " + std::to_string(book.size()) + " bytes, now 0)"),
+              std::string::npos)
+        << gui_test::slurp(dir / "stderr");
+    for (const auto& e : fs::directory_iterator(media)) {
+        const std::string page = gui_test::slurp(e.path());
+        EXPECT_EQ(page.substr(0, 2), "\xFF\xD8") << e.path();
+        EXPECT_EQ(page.substr(page.size() - 2), "\xFF\xD9") << e.path();
+    }
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args) {
-    std::string cmd = std::string("'") + FOLIVEX_EXE + "'";
+// `env`: assignments put before the command, such as "TMPDIR='/x'".
+Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args,
+                   const std::string& env = "") {
+    std::string cmd = env + " '" + FOLIVEX_EXE + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() + "' </dev/null";
     const int raw = std::system(cmd.c_str());
@@ -55,8 +57,13 @@ std::string book(std::size_t chars) {
 TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
     testing_support::TempDir dir;
     const fs::path doc = dir.write("long.txt", book(3'000'000));
-    const Outcome o = runFolivex(dir, {doc.string(), "--out", (dir / "out").string(), "--volumes"});
+    // The volumes read the book in place: nothing goes to the temporary folder.
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    const Outcome o =
+        runFolivex(dir, {doc.string(), "--out", (dir / "out").string(), "--volumes"}, "TMPDIR='" + tmp.string() + "'");
     ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_empty(tmp));
     // "the book needs N pages and a run stops at 2000; capturing it as K volumes"
     const auto at = o.err.find("the book needs ");
     ASSERT_NE(at, std::string::npos) << o.err;
@@ -108,6 +115,30 @@ TEST(Book, AFolderWithoutRoomForThePagesIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find("not enough room"), std::string::npos) << o.err;
     EXPECT_TRUE(o.out.empty());
+}
+
+TEST(Book, ARerunFitsWhereTheFirstRunFitBecauseItReplacesItsPages) {
+    testing_support::TempDir dir;
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    // About 25 pages of some 47 KiB: room for them by the check's measure,
+    // and not for them twice.
+    if (::geteuid() != 0 || ::mount("folivex-test", small.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path doc = dir.write("book.txt", book(10'000));
+    const Outcome first = runFolivex(dir, {doc.string(), "--out", (small / "out").string()});
+    const std::size_t pages = pagesIn(small / "out");
+    const Outcome again = runFolivex(dir, {doc.string(), "--out", (small / "out").string()});
+    const std::size_t pagesAgain = pagesIn(small / "out");
+    // A second book in another folder of the same card finds no room.
+    const Outcome other = runFolivex(dir, {doc.string(), "--out", (small / "other").string()});
+    ::umount(small.c_str());
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_GE(pages, 20u);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(pagesAgain, pages);
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("not enough room"), std::string::npos) << other.err;
 }
 
 TEST(Book, AFontThatCannotBeFoundIsRefusedWithStatus2) {

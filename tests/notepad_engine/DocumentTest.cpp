@@ -193,6 +193,72 @@ TEST(Document, DecoderStartsAtTheTextInsideAMark) {
     EXPECT_EQ(codePoints(decodeAll(*doc, 1)), U"ok");
 }
 
+// A part of a file read as a document of its own, as a volume of a long
+// book is: in the encoding of the whole file, even where the part alone
+// would be guessed otherwise.
+TEST(Document, ARangeReadsInTheWholeFilesEncoding) {
+    struct Case {
+        const char* name;
+        std::string head, middle, tail;  // the file; the range is the middle
+        Encoding encoding;
+        std::u32string middleText;
+    };
+    const std::u16string head = u"Первая\n", middle = u"РЁ middle\r\n", tail = u"last";
+    // "РЁ" in the code page is D0 A8, which alone reads as UTF-8 "Ш".
+    const Case cases[] = {
+        {"cp1251", "\xCF\xE5\xF0\xE2\xE0\xFF\n", "\xD0\xA8 middle\r\n", "last", Encoding::Ansi1251, U"РЁ middle\n"},
+        {"utf8 with mark", "\xEF\xBB\xBF" "Первая\n", "РЁ middle\r\n", "last", Encoding::Utf8, U"РЁ middle\n"},
+        {"utf16le", utf16(head, true), utf16(middle, true, false), utf16(tail, true, false), Encoding::Utf16Le,
+         U"РЁ middle\n"},
+        {"utf16be", utf16(head, false), utf16(middle, false, false), utf16(tail, false, false), Encoding::Utf16Be,
+         U"РЁ middle\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.write("book.txt", c.head + c.middle + c.tail);
+        const std::uint64_t begin = c.head.size(), end = begin + c.middle.size();
+        std::string error;
+        const auto part = Document::open(path, error, begin, end);
+        ASSERT_NE(part, nullptr) << error;
+        EXPECT_EQ(part->encoding(), c.encoding);
+        EXPECT_EQ(part->textBegin(), 0u);
+        EXPECT_EQ(part->size(), c.middle.size());
+        EXPECT_TRUE(part->endsWithLineBreak());
+        const auto chars = decodeAll(*part);
+        EXPECT_EQ(codePoints(chars), c.middleText);
+        ASSERT_FALSE(chars.empty());
+        EXPECT_EQ(chars.back().after, c.middle.size()) << "offsets count from the range's start";
+
+        // The last part runs to the end of the file; the first keeps the mark.
+        const auto last = Document::open(path, error, end);
+        ASSERT_NE(last, nullptr) << error;
+        EXPECT_EQ(codePoints(decodeAll(*last)), U"last");
+        EXPECT_FALSE(last->endsWithLineBreak());
+        const auto whole = Document::open(path, error);
+        ASSERT_NE(whole, nullptr) << error;
+        const auto first = Document::open(path, error, whole->textBegin(), begin);
+        ASSERT_NE(first, nullptr) << error;
+        EXPECT_EQ(first->textBegin(), whole->textBegin());
+        EXPECT_EQ(first->size(), begin);
+        EXPECT_EQ(codePoints(decodeAll(*first)), U"Первая\n");
+    }
+}
+
+TEST(Document, ARangePastTheEndOfTheFileStopsAtTheEnd) {
+    TempDir dir;
+    const auto path = dir.write("short.txt", "abc");
+    std::string error;
+    const auto beyond = Document::open(path, error, 2, 100);
+    ASSERT_NE(beyond, nullptr) << error;
+    EXPECT_EQ(beyond->size(), 1u);
+    EXPECT_EQ(codePoints(decodeAll(*beyond)), U"c");
+    const auto empty = Document::open(path, error, 10, 20);
+    ASSERT_NE(empty, nullptr) << error;
+    EXPECT_EQ(empty->size(), 0u);
+    EXPECT_TRUE(decodeAll(*empty).empty());
+}
+
 TEST(Document, OpenFailuresNameThePathAndTheReason) {
     TempDir dir;
     const auto file = dir.write("plain.txt", "x");

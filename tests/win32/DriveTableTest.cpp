@@ -134,5 +134,20 @@ TEST_F(DriveTableTest, TheLongestMountWins) {
     EXPECT_EQ(machine.drives().resolve(u"C:\\Work\\a.txt")->host, root / "a.txt");
 }
 
+TEST_F(DriveTableTest, AFileMountedAsARangeTellsItsRangeOnlyForItself) {
+    machine.drives().mount(u"C:\\Part", root / "a.txt", win32::ByteRange{1, 3});
+    const auto part = machine.drives().resolve(u"c:\\PART");
+    ASSERT_TRUE(part.has_value());
+    EXPECT_TRUE(part->exists);
+    EXPECT_EQ(part->host, root / "a.txt");
+    ASSERT_TRUE(part->range.has_value());
+    EXPECT_EQ(part->range->begin, 1u);
+    EXPECT_EQ(part->range->end, 3u);
+    EXPECT_FALSE(machine.drives().resolve(u"C:\\Work\\a.txt")->range.has_value()) << "the same file through a folder";
+    // Mounted again as a whole file, it shows all of it.
+    machine.drives().mount(u"C:\\Part", root / "a.txt");
+    EXPECT_FALSE(machine.drives().resolve(u"C:\\Part")->range.has_value());
+}
+
 }  // namespace
 }  // namespace win32test

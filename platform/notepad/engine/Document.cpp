@@ -24,29 +24,35 @@ bool isBreakUnit(std::uint32_t u) { return u == 0x0A || u == 0x0D; }
 
 }  // namespace
 
-Document::Document(std::unique_ptr<MappedFile> file) : file_(std::move(file)) {
-    const std::uint8_t* data = file_->data();
-    const std::uint64_t size = file_->size();
-    const EncodingGuess guess = detectEncoding(data, size);
+Document::Document(std::unique_ptr<MappedFile> file, std::uint64_t begin, std::optional<std::uint64_t> end)
+    : file_(std::move(file)) {
+    const std::uint64_t fileSize = file_->size();
+    // The encoding is the whole file's, whatever part of it is shown.
+    const EncodingGuess guess = detectEncoding(file_->data(), fileSize);
     encoding_ = guess.encoding;
-    textBegin_ = guess.bomSize;
+    // A range from within the byte-order mark starts at the file's start.
+    offset_ = begin <= guess.bomSize ? 0 : std::min(begin, fileSize);
+    size_ = std::max(std::min(end.value_or(fileSize), fileSize), offset_) - offset_;
+    textBegin_ = offset_ == 0 ? std::min<std::uint64_t>(guess.bomSize, size_) : 0;
+    const std::uint8_t* data = bytes();
     const std::uint8_t* text = data ? data + textBegin_ : nullptr;
-    const std::uint64_t textSize = size - textBegin_;
+    const std::uint64_t textSize = size_ - textBegin_;
     if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be)
         binary_ = hasNulUnit(text, textSize);
     else
         binary_ = hasNulByte(text, std::min<std::uint64_t>(textSize, kSniffBytes));
 }
 
-std::unique_ptr<Document> Document::open(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<Document> Document::open(const std::filesystem::path& path, std::string& error, std::uint64_t begin,
+                                         std::optional<std::uint64_t> end) {
     std::unique_ptr<MappedFile> file = MappedFile::open(path, error);
     if (!file) return nullptr;
-    return std::unique_ptr<Document>(new Document(std::move(file)));
+    return std::unique_ptr<Document>(new Document(std::move(file), begin, end));
 }
 
 bool Document::endsWithLineBreak() const {
-    const std::uint64_t size = file_->size();
-    const std::uint8_t* data = file_->data();
+    const std::uint64_t size = size_;
+    const std::uint8_t* data = bytes();
     if (size <= textBegin_) return false;
     if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Ansi1251) return isBreakUnit(data[size - 1]);
     // UTF-16: a stray last byte of an odd-sized file is not a line break.

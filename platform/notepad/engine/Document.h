@@ -1,11 +1,16 @@
 // A text document as the Notepad stand-in shows it: the file mapped into
 // memory, its encoding, and where its text begins. Nothing here reads more
 // than the first 64 KiB up front.
+//
+// A document may also be a byte range of a file (a part of a long book):
+// then it shows only those bytes, but reads them in the encoding and after
+// the byte-order mark of the whole file, told from the file's start.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/notepad/engine/Encoding.h"
@@ -16,7 +21,10 @@ namespace notepad {
 class Document {
 public:
     // nullptr and a message naming the path when the file cannot be opened.
-    static std::unique_ptr<Document> open(const std::filesystem::path& path, std::string& error);
+    // With a range, the document is the file's bytes [begin, end), end
+    // limited to the file's size; begin must start a character.
+    static std::unique_ptr<Document> open(const std::filesystem::path& path, std::string& error,
+                                          std::uint64_t begin = 0, std::optional<std::uint64_t> end = {});
 
     Encoding encoding() const { return encoding_; }
 
@@ -24,20 +32,30 @@ public:
     // code units of a UTF-16 one (after any byte-order mark).
     bool looksBinary() const { return binary_; }
 
-    // Size of the file in bytes, byte-order mark included.
-    std::uint64_t size() const { return file_->size(); }
+    // Bytes shown: the whole file, byte-order mark included, or the range.
+    // Offsets of the document count from the first of them.
+    std::uint64_t size() const { return size_; }
     // Offset of the first character, past any byte-order mark.
     std::uint64_t textBegin() const { return textBegin_; }
     // True when the last character of the text is a line break.
     bool endsWithLineBreak() const;
 
-    // The mapped bytes; nullptr for an empty file.
-    const std::uint8_t* bytes() const { return file_->data(); }
+    // The mapped bytes shown; nullptr for an empty file.
+    const std::uint8_t* bytes() const { return file_->data() ? file_->data() + offset_ : nullptr; }
+
+    // How the file has changed since it was opened, or nothing while it is
+    // as it was. Bytes it no longer has read as zeros, so a caller checks
+    // this after reading and before trusting what it read.
+    std::optional<FileChange> change() const { return file_->change(); }
+    // The whole file as it was opened.
+    const FileStamp& fileStamp() const { return file_->stamp(); }
 
 private:
-    explicit Document(std::unique_ptr<MappedFile> file);
+    Document(std::unique_ptr<MappedFile> file, std::uint64_t begin, std::optional<std::uint64_t> end);
 
     std::unique_ptr<MappedFile> file_;
+    std::uint64_t offset_ = 0;  // where in the file the document begins
+    std::uint64_t size_ = 0;
     Encoding encoding_ = Encoding::Utf8;
     std::uint64_t textBegin_ = 0;
     bool binary_ = false;

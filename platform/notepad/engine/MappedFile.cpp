@@ -26,6 +26,10 @@ struct Descriptor {
 
 }  // namespace
 
+MappedFile::MappedFile(const std::uint8_t* data, std::uint64_t size, std::filesystem::path path,
+                       const FileStamp& stamp)
+    : data_(data), size_(size), path_(std::move(path)), stamp_(stamp) {}
+
 std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& path, std::string& error) {
     // Non-blocking, so that a FIFO given by mistake fails below instead of waiting
     // for a writer.
@@ -47,19 +51,39 @@ std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& path, 
         error = "cannot open " + path.string() + ": not a regular file";
         return nullptr;
     }
+    const std::optional<FileStamp> stamp = stampOf(file.fd);
+    if (!stamp) {
+        error = failure("open", path, errno);
+        return nullptr;
+    }
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size == 0) return std::unique_ptr<MappedFile>(new MappedFile(nullptr, 0));
+    if (size == 0) return std::unique_ptr<MappedFile>(new MappedFile(nullptr, 0, path, *stamp));
 
     void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.fd, 0);
     if (p == MAP_FAILED) {
         error = failure("map", path, errno);
         return nullptr;
     }
-    return std::unique_ptr<MappedFile>(new MappedFile(static_cast<const std::uint8_t*>(p), size));
+    std::unique_ptr<MappedFile> mapped(new MappedFile(static_cast<const std::uint8_t*>(p), size, path, *stamp));
+    mapped->guard_ = std::make_unique<MappingGuard>(p, static_cast<std::size_t>(size));
+    if (!mapped->guard_->valid()) {
+        error = "cannot map " + path.string() + ": too many documents are open at once";
+        return nullptr;
+    }
+    return mapped;
 }
 
 MappedFile::~MappedFile() {
+    // The guard goes first: no fault is taken for ours once the pages are gone.
+    guard_.reset();
     if (data_) ::munmap(const_cast<std::uint8_t*>(data_), static_cast<std::size_t>(size_));
+}
+
+std::optional<FileChange> MappedFile::change() const {
+    if (auto c = changeSince(stamp_, path_)) return c;
+    // Size and times unchanged and still a read faulted: the bytes could not be read.
+    if (guard_ && guard_->faulted()) return FileChange{size_, size_, false, true};
+    return std::nullopt;
 }
 
 }  // namespace notepad

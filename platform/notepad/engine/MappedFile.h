@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/notepad/engine/FileStamp.h"
+#include "platform/notepad/engine/MappingGuard.h"
 
 namespace notepad {
 
@@ -18,15 +22,24 @@ public:
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
-    // nullptr for an empty file.
+    // nullptr for an empty file. Should the file be cut short while it is
+    // mapped, the bytes past its new end read as zeros and change() tells.
     const std::uint8_t* data() const { return data_; }
     std::uint64_t size() const { return size_; }
 
+    // How the file differs from what was mapped, or nothing while it is the
+    // same: one stat call, cheap enough for every page but not for every byte.
+    std::optional<FileChange> change() const;
+    const FileStamp& stamp() const { return stamp_; }
+
 private:
-    MappedFile(const std::uint8_t* data, std::uint64_t size) : data_(data), size_(size) {}
+    MappedFile(const std::uint8_t* data, std::uint64_t size, std::filesystem::path path, const FileStamp& stamp);
 
     const std::uint8_t* data_;
     std::uint64_t size_;
+    std::filesystem::path path_;
+    FileStamp stamp_;
+    std::unique_ptr<MappingGuard> guard_;
 };
 
 }  // namespace notepad

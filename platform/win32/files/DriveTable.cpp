@@ -92,10 +92,18 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath
         if (m.at.drive == parsed->drive && m.at.components.size() == parsed->components.size() &&
             startsWith(m.at, *parsed)) {
             m.host = hostPath;
+            m.range.reset();
             return;
         }
     }
-    mounts_.push_back(Mount{std::move(*parsed), hostPath});
+    mounts_.push_back(Mount{std::move(*parsed), hostPath, std::nullopt});
+}
+
+void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile, ByteRange range) {
+    mount(windowsPath, hostFile);
+    const auto parsed = parseWindowsPath(windowsPath);
+    for (auto& m : mounts_)
+        if (m.at.components.size() == parsed->components.size() && startsWith(m.at, *parsed)) m.range = range;
 }
 
 void DriveTable::clear() { mounts_.clear(); }
@@ -111,6 +119,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
 
     Resolved r;
     r.rootLength = best->host.string().size();
+    if (parsed->components.size() == best->at.components.size()) r.range = best->range;
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
 

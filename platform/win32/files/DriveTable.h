@@ -40,11 +40,20 @@ private:
     std::unordered_map<std::string, Folder> dirs_;
 };
 
+// Bytes [begin, end) of a file.
+struct ByteRange {
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+};
+
 class DriveTable {
 public:
     // Makes the Windows folder or file `windowsPath` stand for the host path.
     // The longest mounted prefix wins; paths under no mount do not exist.
     void mount(std::u16string_view windowsPath, const std::filesystem::path& hostPath);
+    // Makes the Windows file `windowsPath` show only `range` of the host
+    // file; whoever opens it reads that range (the Notepad stand-in does).
+    void mount(std::u16string_view windowsPath, const std::filesystem::path& hostFile, ByteRange range);
     void clear();
 
     struct Resolved {
@@ -52,6 +61,7 @@ public:
         bool exists = false;         // the whole path exists on the host
         bool parentExists = false;   // every component but the last exists, as folders
         std::size_t rootLength = 0;  // `host` begins with the mount's host path, this long
+        std::optional<ByteRange> range;  // the part of the file shown, when the path is a file mounted so
     };
 
     // Resolves each component without regard to letter case, keeping the
@@ -67,6 +77,7 @@ private:
     struct Mount {
         WindowsPath at;
         std::filesystem::path host;
+        std::optional<ByteRange> range;
     };
     std::vector<Mount> mounts_;
     mutable DirectoryIndex index_;

@@ -1,0 +1,109 @@
+// The room check before a run: what the run writes against what is free and
+// what it replaces, on the file system it writes to.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/Volumes.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The check's own figures: a page of text at most, and the bitmap a page is
+// first written as. A run needs room for its pages, one bitmap and one JPEG
+// written beside its page before it takes the page's place.
+constexpr std::uintmax_t kPage = 48 * 1024;
+constexpr std::uintmax_t kBitmap = 230454;
+constexpr std::uintmax_t kBeside = kBitmap + kPage;
+
+void earlierPages(const fs::path& appFolder, int count, std::size_t bytes) {
+    const fs::path media = appFolder / "DCIM" / "100MEDIA";
+    fs::create_directories(media);
+    for (int i = 0; i < count; ++i)
+        std::ofstream(media / ("B" + std::to_string(10000 + i) + ".jpg"), std::ios::binary) << std::string(bytes, 'j');
+}
+
+// A file system with exactly `bytes` free, wherever it is asked.
+host::FreeSpace freeBytes(std::uintmax_t bytes, std::vector<fs::path>* asked = nullptr) {
+    return [bytes, asked](const fs::path& folder, std::string&) -> std::optional<std::uintmax_t> {
+        if (asked != nullptr) asked->push_back(folder);
+        return bytes;
+    };
+}
+
+TEST(Room, TheEarlierPagesARunReplacesCountAsRoom) {
+    struct Case {
+        const char* name;
+        int earlier;  // pages of kPage bytes already there
+        std::uint64_t files;
+        std::uintmax_t free;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a rerun needs only room beside its pages", 10, 10, kBeside, true},
+        {"not even that", 10, 10, kBeside - 1, false},
+        {"two pages more than before", 10, 12, kBeside + 2 * kPage, true},
+        {"two pages more, room for one", 10, 12, kBeside + kPage, false},
+        {"pages past the run's last are not replaced", 10, 4, kBeside, true},
+        {"a first run", 0, 10, kBeside + 10 * kPage, true},
+        {"a first run without room for its last page", 0, 10, kBeside + 9 * kPage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        earlierPages(dir / "out", c.earlier, kPage);
+        const auto why = host::checkRoom({host::PageFolder{dir / "out", c.files}}, freeBytes(c.free));
+        EXPECT_EQ(!why.has_value(), c.fits) << why.value_or("");
+    }
+}
+
+TEST(Room, OnlyRegularPageFilesCountAndTheMessageSaysWhatWasCounted) {
+    testing_support::TempDir dir;
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    earlierPages(dir / "out", 2, kPage);
+    // A link to a big file and a folder in the places of pages 3 and 4 free nothing when replaced.
+    std::ofstream(dir / "big", std::ios::binary) << std::string(4 * kPage, 'x');
+    fs::create_symlink(dir / "big", media / "B10002.jpg");
+    fs::create_directory(media / "B10003.jpg");
+    const auto why = host::checkRoom({host::PageFolder{dir / "out", 4}}, freeBytes(kBeside + kPage));
+    ASSERT_TRUE(why.has_value());
+    EXPECT_EQ(*why, "it has 0.3 MiB free and 0.1 MiB in the earlier pages it would replace, and 4 page files need "
+                    "about 0.5 MiB");
+}
+
+TEST(Room, FreeSpaceIsAskedOfTheDeepestFolderThereOnceForAllVolumes) {
+    testing_support::TempDir dir;
+    earlierPages(dir / "book" / "vol01", 5, kPage);
+    fs::create_directories(dir / "book" / "vol02");
+    std::vector<fs::path> asked;
+    const std::vector<host::PageFolder> runs = {{dir / "book" / "vol01", 5}, {dir / "book" / "vol02", 2}};
+    // vol01's pages are replaced; vol02 is new.
+    EXPECT_FALSE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage, &asked)));
+    EXPECT_EQ(asked, std::vector<fs::path>{dir / "book" / "vol01" / "DCIM" / "100MEDIA"});
+    EXPECT_TRUE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage - 1)));
+
+    asked.clear();
+    EXPECT_FALSE(host::checkRoom({{dir / "new" / "out", 3}}, freeBytes(kBeside + 3 * kPage, &asked)));
+    EXPECT_EQ(asked, std::vector<fs::path>{dir.path()}) << "nothing of the output folder is there yet";
+}
+
+TEST(Room, AFreeSpaceThatCannotBeToldIsSaid) {
+    testing_support::TempDir dir;
+    const host::FreeSpace unknown = [](const fs::path&, std::string& why) -> std::optional<std::uintmax_t> {
+        why = "Function not implemented";
+        return std::nullopt;
+    };
+    EXPECT_EQ(host::checkRoom({{dir / "out", 3}}, unknown), "cannot tell its free space: Function not implemented");
+}
+
+TEST(Room, PageFilesOfARunCountTheRepeatedLastPage) {
+    EXPECT_EQ(host::pageFilesFor(1), 3u);
+    EXPECT_EQ(host::pageFilesFor(2), 3u);
+    EXPECT_EQ(host::pageFilesFor(9), 10u);
+    EXPECT_EQ(host::pageFilesFor(1999), 2000u);
+    EXPECT_EQ(host::pageFilesFor(2000), 2000u);
+}
+
+}  // namespace

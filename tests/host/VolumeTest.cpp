@@ -1,0 +1,176 @@
+// Volumes of a long book read their parts of the document in place: each
+// volume's pages are the book's own pages, whatever the book's encoding.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/PageImage.h"
+#include "app/RunFixture.h"
+#include "host/BookRun.h"
+#include "platform/notepad/Pagination.h"
+#include "platform/notepad/engine/Document.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodePage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_tests::fileBytes;
+
+// Three pages a volume here, so that a short book makes several.
+constexpr std::uint64_t kPagesPerVolume = 3;
+
+// A first line that only the code page can read, then words of which "РЁ",
+// "Вё" and "Яё" are, in the code page, bytes that also read as UTF-8: a part
+// of the book without the first line would pass for UTF-8 if it were judged
+// on its own.
+std::u16string bookText() {
+    static const char* const kWords[] = {"РЁ", "Вё", "Яё", "ВёРЁ", "word", "text"};
+    std::string s = "Первая часть.\n";
+    unsigned seed = 11;
+    for (int line = 0; line < 60; ++line) {
+        const unsigned words = 3 + (seed = seed * 1103515245u + 12345u) / 65536 % 20;
+        for (unsigned w = 0; w < words; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            s += kWords[seed / 65536 % std::size(kWords)];
+            s += w + 1 < words ? " " : "\r\n";
+        }
+    }
+    return win32::utf8ToUtf16(s);
+}
+
+std::string utf16Bytes(const std::u16string& text, bool littleEndian) {
+    std::string out;
+    for (char16_t u : u"\uFEFF" + text) {
+        const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        out += littleEndian ? lo : hi;
+        out += littleEndian ? hi : lo;
+    }
+    return out;
+}
+
+// Whether the text before byte `at` ends in a line break, in any of the
+// encodings here ('\n' is 0A, or 0A 00 / 00 0A in UTF-16).
+bool breakBefore(const std::string& bytes, std::uint64_t at) {
+    const bool wide = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+    if (!wide) return bytes[at - 1] == '\n';
+    return (bytes[at - 2] == '\n' && bytes[at - 1] == 0) || (bytes[at - 2] == 0 && bytes[at - 1] == '\n');
+}
+
+class Volumes : public app_tests::RunFixture {
+protected:
+    host::BookPlan plan(const fs::path& document) {
+        std::string error;
+        const auto doc = notepad::Document::open(document, error);
+        EXPECT_NE(doc, nullptr) << error;
+        win32::MachineScope scope;
+        const notepad::Pagination p = notepad::paginate(*doc, notepad::Settings{}, kPagesPerVolume, 2000, true);
+        host::BookPlan plan;
+        plan.pages = p.pages;
+        plan.counted = p.counted;
+        plan.starts = p.starts;
+        plan.stamp = doc->fileStamp();
+        return plan;
+    }
+
+    host::HeadlessOptions options(std::ostringstream& errors) const {
+        host::HeadlessOptions o;
+        o.clockStart = app_tests::kStartTicks;
+        o.errors = &errors;
+        return o;
+    }
+
+    static std::vector<fs::path> pagesIn(const fs::path& appFolder) {
+        std::vector<fs::path> pages;
+        for (int n = 10000; fs::exists(appFolder / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg")); ++n)
+            pages.push_back(appFolder / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg"));
+        return pages;
+    }
+};
+
+TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
+    const std::u16string text = bookText();
+    std::string utf8;
+    for (char16_t u : text) win32::appendUtf8(utf8, u);
+    std::string cp1251;
+    {
+        win32::MachineScope scope;
+        cp1251 = scope.machine().codePage().toAnsi(text);
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf8", utf8},
+        {"utf8 with mark", "\xEF\xBB\xBF" + utf8},
+        {"utf16le", utf16Bytes(text, true)},
+        {"utf16be", utf16Bytes(text, false)},
+        {"cp1251", cp1251},
+    };
+
+    // The whole book in one run: the pages every volume is compared with.
+    const app_tests::RunResult whole = run(config(dir.write("whole/book.txt", utf8)));
+    ASSERT_EQ(whole.status, 0);
+    ASSERT_GE(whole.pages.size(), 8u);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path doc = dir.write(std::string(c.name) + "/book.txt", c.bytes);
+        const host::BookPlan book = plan(doc);
+        ASSERT_EQ(book.pages, whole.pages.size() - 1);
+        ASSERT_GE(book.starts.size(), 3u);
+        host::SessionConfig cfg = config(doc);
+        cfg.outDir = doc.parent_path() / "out";
+        std::ostringstream errors;
+        ASSERT_EQ(host::runBook(cfg, options(errors), true, book, errors), 0) << errors.str();
+        EXPECT_EQ(errors.str(), "");
+
+        std::size_t bookPage = 0;
+        int endingInBreak = 0;
+        for (std::size_t k = 0; k < book.starts.size(); ++k) {
+            const std::vector<fs::path> pages = pagesIn(cfg.outDir / host::volumeFolderName(k));
+            const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
+            // A part that ends in a line break has an empty line after it, as
+            // a document has, and so one page more that stops at its end.
+            const bool extra = k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1]);
+            endingInBreak += extra ? 1 : 0;
+            // Its pages, then the last one once more: the end of its part.
+            ASSERT_EQ(pages.size(), own + (extra ? 2 : 1)) << "volume " << k + 1;
+            for (std::size_t j = 0; j < own; ++j)
+                EXPECT_EQ(fileBytes(pages[j]), fileBytes(whole.pages[bookPage + j]))
+                    << "volume " << k + 1 << " page " << j + 1;
+            EXPECT_EQ(fileBytes(pages.back()), fileBytes(pages[pages.size() - 2]));
+            bookPage += own;
+        }
+        EXPECT_EQ(bookPage, whole.pages.size() - 1) << "every page of the book is in a volume";
+        // Both kinds of cut are met: where a line ends and within a line.
+        EXPECT_GE(endingInBreak, 1);
+        EXPECT_LT(endingInBreak, static_cast<int>(book.starts.size()) - 1);
+        EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM"));
+    }
+}
+
+TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
+    std::string utf8;
+    for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
+    const fs::path doc = dir.write("book.txt", utf8);
+    const host::BookPlan book = plan(doc);
+    ASSERT_GE(book.starts.size(), 2u);
+    std::ostringstream errors;
+    host::HeadlessOptions o = options(errors);
+    int volumes = 0;
+    o.atEnd = [&](win32::Machine&, app::Form1&) {
+        if (++volumes == 1) std::ofstream(doc, std::ios::binary | std::ios::app) << "Appended.\n";
+    };
+    host::SessionConfig cfg = config(doc);
+    EXPECT_EQ(host::runBook(cfg, o, true, book, errors), 1);
+    EXPECT_EQ(volumes, 1);
+    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through (it was " +
+                                std::to_string(utf8.size()) + " bytes, now " + std::to_string(utf8.size() + 10) +
+                                "); the pages made so far are kept\n");
+    EXPECT_EQ(pagesIn(cfg.outDir / "vol01").size(), kPagesPerVolume + 1);
+    EXPECT_FALSE(fs::exists(cfg.outDir / "vol02"));
+}
+
+}  // namespace
