@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime/Form.h"
+#include "platform/runtime/Picture.h"
 #include "platform/win32/Types.h"
 
 namespace app {
@@ -37,9 +38,13 @@ public:
     void Command7_Click();
 
     bool running() const { return running_; }
+    // Number of the last page file the latest run wrote, 0 before any.
+    std::int32_t lastPageIndex() const { return lastPageIndex_; }
 
 private:
     bool running_ = false;
+    std::int32_t lastPageIndex_ = 0;
+    runtime::Picture firstPicture_;  // the canvas's picture before any page
     HWND notepad_ = 0;  // the run's Notepad window
     bool closeRequested_ = false;
 };
