@@ -70,12 +70,12 @@ void Form1::Command7_Click() {
     notepad_ = notepad;
     SetWindowPos(notepad, HWND_TOPMOST, 10, 10, 348, 298, 0);
 
-    // Every run starts at the document's first line, and page 1 finds the
-    // canvas as the first run did: its last column comes from the canvas's
-    // picture, which an earlier run left at its last page.
+    // Every run starts at the document's first line and makes the pages the
+    // first run made: Notepad paints what the scroll and the activation left
+    // to paint now, not over page 1's outline.
     const HWND edit = notepad != 0 ? FindWindowExA(notepad, 0, "Edit", nullptr) : 0;
     SendMessageA(edit, WM_VSCROLL, SB_TOP, 0);
-    Picture2.setPicture(firstPicture_);
+    UpdateWindow(notepad);
     // Whether the Page Down after the page before moved the text; only when
     // it did not do the two pages show the same lines.
     bool movedBefore = true;

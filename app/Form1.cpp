@@ -42,9 +42,8 @@ Form1::Form1()
                                  texts::kLabel, runtime::FontSpec{u"MS Sans Serif", 12, true, 204}, kBack)),
       Command7(add<runtime::CommandButton>(runtime::twips(3360), runtime::twips(3840), runtime::twips(1575),
                                            runtime::twips(615), texts::kStart, RGB(192, 192, 192))) {
-    firstPicture_ = runtime::LoadPictureData(
-        std::span<const unsigned char>(resources::kCanvasPicture, resources::kCanvasPictureSize));
-    Picture2.setPicture(firstPicture_);
+    Picture2.setPicture(runtime::LoadPictureData(
+        std::span<const unsigned char>(resources::kCanvasPicture, resources::kCanvasPictureSize)));
     Command7.onClick = [this] { Command7_Click(); };
 }
 

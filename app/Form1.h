@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/runtime/Form.h"
-#include "platform/runtime/Picture.h"
 #include "platform/win32/Types.h"
 
 namespace app {
@@ -44,7 +43,6 @@ public:
 private:
     bool running_ = false;
     std::int32_t lastPageIndex_ = 0;
-    runtime::Picture firstPicture_;  // the canvas's picture before any page
     HWND notepad_ = 0;  // the run's Notepad window
     bool closeRequested_ = false;
 };

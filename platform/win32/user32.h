@@ -17,6 +17,8 @@ HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title)
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL IsWindow(HWND window);
+// Paints the window at once if part of it waits to be painted; input stays queued.
+BOOL UpdateWindow(HWND window);
 HWND GetForegroundWindow();
 HWND GetFocus();
 int GetWindowTextA(HWND window, LPSTR text, int size);

@@ -187,16 +187,17 @@ bool Desktop::hasPending() const {
 }
 
 void Desktop::paintPending() {
-    for (HWND h : order_) {
-        Window* w = get(h);
-        if (w != nullptr && w->visible && w->dirty) {
-            // Only what changed goes to the screen.
-            const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
-            paintInto(*w);
-            composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top,
-                                            w->rect.left + damage.right, w->rect.top + damage.bottom});
-        }
-    }
+    for (HWND h : order_) paintNow(h);
+}
+
+void Desktop::paintNow(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr || !w->visible || !w->dirty) return;
+    // Only what changed goes to the screen.
+    const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
+    paintInto(*w);
+    composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top, w->rect.left + damage.right,
+                                    w->rect.top + damage.bottom});
 }
 
 HWND Desktop::windowAt(int x, int y) const {

@@ -51,6 +51,8 @@ public:
     void present(HWND window);
     // Paints every window whose picture changed, bottom to top.
     void paintPending();
+    // Paints this one window now if part of it waits to be painted.
+    void paintNow(HWND window);
     bool hasPending() const;
 
     // Top-most visible window under a screen point, or 0.

@@ -135,6 +135,13 @@ BOOL IsWindow(HWND window) {
     return m != nullptr && (window == m->desktop().desktopWindow() || m->desktop().window(window) != nullptr);
 }
 
+BOOL UpdateWindow(HWND window) {
+    Machine* m = Machine::current();
+    if (m == nullptr || windowOf(window) == nullptr) return FALSE;
+    m->desktop().paintNow(window);
+    return TRUE;
+}
+
 HWND GetForegroundWindow() {
     Machine* m = Machine::current();
     return m == nullptr ? 0 : m->desktop().active();
