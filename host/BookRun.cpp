@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/RunChecks.h"
 #include "host/Volumes.h"
 
 namespace host {
@@ -40,8 +41,13 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
 }
 
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err) {
-    if (!volumes || plan.starts.size() <= 1) return runHeadless(config, options);
+            std::ostream& err, bool clean) {
+    // A count that stopped at one run's worth still says what the run makes.
+    const bool known = plan.counted || plan.pages >= kPagesPerRun;
+    if (!volumes || plan.starts.size() <= 1) {
+        RunChecks checks{known ? std::optional(pagesForScreenfuls(plan.pages)) : std::nullopt, clean};
+        return runChecked(config, options, checks, err);
+    }
 
     // Each volume is a run of its own on its part of the text.
     std::error_code ec;
@@ -67,7 +73,9 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
         }
         if (options.progress != nullptr)
             *options.progress << "volume " << k + 1 << " of " << plan.starts.size() << "\n";
-        status = runHeadless(volume, options);
+        // Every volume but the last is a full run.
+        const std::uint64_t screenfuls = k + 1 < plan.starts.size() ? kPagesPerRun : plan.pages - k * kPagesPerRun;
+        status = runChecked(volume, options, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
         fs::remove(volume.document, ec);
     }
     fs::remove_all(work, ec);

@@ -16,8 +16,10 @@ namespace host {
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
 
 // Runs the book as one run, or as volumes DIR/vol01, DIR/vol02 ... when
-// asked and needed. Returns the exit status of the program.
+// asked and needed, each checked against the plan (RunChecks); `clean`
+// removes an earlier run's page files before each run. Returns the exit
+// status of the program.
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err);
+            std::ostream& err, bool clean = false);
 
 }  // namespace host

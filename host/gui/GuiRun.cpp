@@ -160,6 +160,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             status = end.exitCode;
         }
         session.setForm(nullptr);
+        if (options.atEnd) options.atEnd(form);
         if (!options.screenPng.empty()) {
             std::string error;
             if (!writePng(machine.desktop().screen(), options.screenPng, error))
