@@ -3,6 +3,7 @@
 // the pages it leaves.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,9 +90,9 @@ protected:
         ASSERT_TRUE(x->valid());
     }
 
-    // Starts `exe --gui` on a small document and waits for its window.
-    void launch(const std::string& exe) {
-        const fs::path doc = dir.write("small.txt", "Первая строка.\nSecond line.\n");
+    // Starts `exe --gui` on a document, a small one by default, and waits for its window.
+    void launch(const std::string& exe, const std::string& text = "Первая строка.\nSecond line.\n") {
+        const fs::path doc = dir.write("small.txt", text);
         folivex = std::make_unique<Process>(
             std::vector<std::string>{exe, "--gui", doc.string(), "--out", (dir / "out").string()},
             std::vector<gui_test::EnvChange>{{"DISPLAY", xvfb->name()},
@@ -187,8 +188,8 @@ protected:
     // Form1's client area is at (47, 676), the button at (224, 256) in it, 105 × 41.
     void clickStart() const { clickOnScreen(47 + 224 + 52, 676 + 256 + 20); }
 
-    void startAndReachTheEndMessage() {
-        launch(FOLIVEX_EXE);
+    void startAndReachTheEndMessage(const std::string& text = "Первая строка.\nSecond line.\n") {
+        launch(FOLIVEX_EXE, text);
         if (HasFatalFailure()) return;
         // Before Start: the desktop with Form1 on it.
         const win32::pixels::Surface first = waitForForm1();
@@ -256,6 +257,67 @@ TEST_F(LiveWindow, StartReturnCloseAndOkGiveThePages) {
     const RECT& ok = feedbackBox.button;
     clickOnScreen(feedbackBox.window.left + (ok.left + ok.right) / 2, feedbackBox.window.top + (ok.top + ok.bottom) / 2);
     expectPagesAndStatus0();
+}
+
+TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
+    // The pages' bytes, and their dates as days after the first page's.
+    struct Book {
+        std::vector<std::string> bytes;
+        std::vector<long> days;
+    };
+    auto day = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return static_cast<long>(st.st_mtime / 86400);
+    };
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    auto book = [&] {
+        std::vector<fs::path> pages;
+        for (const auto& e : fs::directory_iterator(media)) pages.push_back(e.path());
+        std::sort(pages.begin(), pages.end());
+        Book b;
+        for (const auto& p : pages) {
+            b.bytes.push_back(gui_test::slurp(p));
+            b.days.push_back(day(p) - day(pages.front()));
+        }
+        return b;
+    };
+    auto endMessages = [&] {
+        std::size_t n = 0;
+        for (auto at = out().find(kDoneLine); at != std::string::npos; at = out().find(kDoneLine, at + 1)) ++n;
+        return n;
+    };
+
+    // Five screenfuls: the first run leaves Notepad at the last.
+    std::string text;
+    for (int i = 1; i <= 55; ++i) text += "Строка " + std::to_string(i) + "\n";
+    startAndReachTheEndMessage(text);
+    if (HasFatalFailure()) return;
+    const auto endBox = boxFor(app::texts::kDone);
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
+    const Book first = book();
+    ASSERT_EQ(first.bytes.size(), 6u);
+
+    // Elsewhere on the button: xdotool waits for the pointer to arrive, and
+    // it does not move to where it already is.
+    clickOnScreen(47 + 224 + 30, 676 + 256 + 12);
+    win32::pixels::Surface shot;
+    ASSERT_TRUE(waitUntil([&] { return endMessages() == 2 && boxShown(endBox, &shot); }, 60s)) << out();
+    keep(shot, "5-second-end-message");
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
+    const Book second = book();
+    ASSERT_EQ(second.bytes.size(), first.bytes.size());
+    for (std::size_t i = 0; i < first.bytes.size(); ++i) EXPECT_TRUE(second.bytes[i] == first.bytes[i]) << "page " << i;
+    EXPECT_EQ(second.days, first.days);
+    EXPECT_EQ(first.days, (std::vector<long>{0, 3, 6, 9, 12, 15}));
+
+    x->requestClose(place->id);
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
+    pressKey("Return");
+    expectPagesAndStatus0();
+    EXPECT_EQ(out(), kDoneLine + kDoneLine + kFeedbackLine);
 }
 
 TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
