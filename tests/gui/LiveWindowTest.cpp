@@ -273,8 +273,8 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
     auto book = [&] {
         std::vector<fs::path> pages;
-        for (const auto& e : fs::directory_iterator(media)) pages.push_back(e.path());
-        std::sort(pages.begin(), pages.end());
+        for (int n = 10000; fs::exists(media / ("B" + std::to_string(n) + ".jpg")); ++n)
+            pages.push_back(media / ("B" + std::to_string(n) + ".jpg"));
         Book b;
         for (const auto& p : pages) {
             b.bytes.push_back(gui_test::slurp(p));
@@ -288,9 +288,11 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
         return n;
     };
 
-    // Five screenfuls: the first run leaves Notepad at the last.
+    // Five screenfuls: the first run leaves Notepad at the last. Pages of an
+    // earlier, longer book lie beyond the sixth page file.
     std::string text;
     for (int i = 1; i <= 55; ++i) text += "Строка " + std::to_string(i) + "\n";
+    for (int n = 10020; n <= 10024; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
     startAndReachTheEndMessage(text);
     if (HasFatalFailure()) return;
     const auto endBox = boxFor(app::texts::kDone);
@@ -316,8 +318,12 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     x->requestClose(place->id);
     ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
     pressKey("Return");
-    expectPagesAndStatus0();
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 0);
     EXPECT_EQ(out(), kDoneLine + kDoneLine + kFeedbackLine);
+    const std::string err = gui_test::slurp(dir / "stderr");
+    EXPECT_NE(err.find("folivex: B10020.jpg \xE2\x80\xA6 B10024.jpg are from an earlier run"), std::string::npos) << err;
 }
 
 TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
