@@ -113,6 +113,9 @@ TEST_F(ChildWindowTest, AChildIsPlacedInItsParentAndNeverPaintsOnTheScreen) {
     EXPECT_EQ(r.top, 144);
 
     machine.desktop().invalidate(parent);
+    const int paints = frame.paints;
+    EXPECT_TRUE(UpdateWindow(first)) << "a child's parent paints it";
+    EXPECT_EQ(frame.paints, paints + 1);
     win32::pumpMessages(machine);
     EXPECT_EQ(machine.desktop().zOrder(), order) << "children have no place among top-level windows";
     EXPECT_EQ(edit.paints, 0);

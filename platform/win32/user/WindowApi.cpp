@@ -1,4 +1,4 @@
-// Finding, placing and measuring top-level windows.
+// Finding, placing, measuring and painting windows.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -137,8 +137,11 @@ BOOL IsWindow(HWND window) {
 
 BOOL UpdateWindow(HWND window) {
     Machine* m = Machine::current();
-    if (m == nullptr || windowOf(window) == nullptr) return FALSE;
-    m->desktop().paintNow(window);
+    const Window* w = m == nullptr ? nullptr : m->desktop().window(window);
+    if (w == nullptr) return FALSE;
+    // A child is drawn by the top-level window it lies in.
+    while (w->parent != 0) w = m->desktop().window(w->parent);
+    m->desktop().paintNow(w->handle);
     return TRUE;
 }
 
