@@ -25,8 +25,8 @@ constexpr int kDateStep = 3;
 
 std::string ansi(const std::u16string& s) { return win32::Machine::current()->codePage().toAnsi(s); }
 
-// The end of the document shows as two equal pages. Equal lengths alone do
-// not prove it: two different pages can compress to files of one length.
+// Equal lengths alone do not make two pages the same: two different pages
+// can compress to files of one length.
 bool samePage(const std::u16string& a, const std::u16string& b) {
     return runtime::ReadAllBytes(a) == runtime::ReadAllBytes(b);
 }
@@ -55,10 +55,13 @@ void Form1::Command7_Click() {
     }
     RunningFlag running(running_);
     closeRequested_ = false;
+    lastPageIndex_ = 0;
 
     std::int32_t CurrentLength = 200;
     std::int32_t PreviousLength = 100;
-    runtime::Shell(texts::kNotepadCommand, 1);
+    // A Notepad that an earlier run left open is used again rather than
+    // joined by a second one that the title look-up could not tell apart.
+    if (FindWindowA(nullptr, ansi(texts::kNotepadTitle).c_str()) == 0) runtime::Shell(texts::kNotepadCommand, 1);
     std::int32_t PageIndex = kFirstPage;
     runtime::Date PageDate = runtime::Today();
     const runtime::Date StartDate = runtime::Today();
@@ -66,6 +69,16 @@ void Form1::Command7_Click() {
     const HWND notepad = FindWindowA(nullptr, ansi(texts::kNotepadTitle).c_str());
     notepad_ = notepad;
     SetWindowPos(notepad, HWND_TOPMOST, 10, 10, 348, 298, 0);
+
+    // Every run starts at the document's first line and makes the pages the
+    // first run made: Notepad paints what the scroll and the activation left
+    // to paint now, not over page 1's outline.
+    const HWND edit = notepad != 0 ? FindWindowExA(notepad, 0, "Edit", nullptr) : 0;
+    SendMessageA(edit, WM_VSCROLL, SB_TOP, 0);
+    UpdateWindow(notepad);
+    // Whether the Page Down after the page before moved the text; only when
+    // it did not do the two pages show the same lines.
+    bool movedBefore = true;
 
     for (int PassNumber = 1; PassNumber <= kMaxPasses; ++PassNumber) {
         GetWindowRect(notepad, &WindowRect);
@@ -85,11 +98,14 @@ void Form1::Command7_Click() {
         ReleaseDC(desktop, screen);
 
         runtime::SavePicture(Picture2.Image(), pagePath(PageIndex));
+        lastPageIndex_ = PageIndex;
         converter.convert(*this, pagePath(PageIndex));
 
+        const LRESULT topBefore = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
         keybd_event(VK_NEXT, 0, 0, 0);
         keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
         runtime::DoEvents();
+        const bool moved = SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0) != topBefore;
 
         PageDate = runtime::DateAddDays(PageDate, kDateStep);
         if (PassNumber > 2) {
@@ -101,11 +117,16 @@ void Form1::Command7_Click() {
             runtime::SetDate(StartDate);
             return;
         }
-        if (CurrentLength == PreviousLength && samePage(pagePath(PageIndex), pagePath(PageIndex - 1))) {
+        // The end of the document: Page Down no longer moves the text, and
+        // this page repeats the one before. Blank screens and equal pages
+        // within the document are not the end.
+        if (!moved && !movedBefore && CurrentLength == PreviousLength &&
+            samePage(pagePath(PageIndex), pagePath(PageIndex - 1))) {
             runtime::SetDate(StartDate);
             runtime::MsgBox(texts::kDone);
             return;
         }
+        movedBefore = moved;
         PageIndex = runtime::toLong(static_cast<std::int64_t>(PageIndex) + 1);
     }
     runtime::SetDate(StartDate);

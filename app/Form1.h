@@ -37,9 +37,12 @@ public:
     void Command7_Click();
 
     bool running() const { return running_; }
+    // Number of the last page file the latest run wrote, 0 before any.
+    std::int32_t lastPageIndex() const { return lastPageIndex_; }
 
 private:
     bool running_ = false;
+    std::int32_t lastPageIndex_ = 0;
     HWND notepad_ = 0;  // the run's Notepad window
     bool closeRequested_ = false;
 };

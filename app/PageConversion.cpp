@@ -2,7 +2,7 @@
 
 #include "app/Form1.h"
 #include "dib/cDIBSection.h"
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/Picture.h"
 
 namespace app {

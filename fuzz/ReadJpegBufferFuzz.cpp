@@ -7,7 +7,7 @@
 #include "dib/cDIBSection.h"
 #include "fuzz/FuzzMachine.h"
 #include "jpeg/CodecRecord.h"
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/Error.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/DocumentWatch.h"
+#include "host/RunChecks.h"
 #include "host/Volumes.h"
 
 namespace host {
@@ -58,7 +59,7 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
 }
 
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err) {
+            std::ostream& err, bool clean) {
     HeadlessOptions run = options;
     if (run.errors == nullptr) run.errors = &err;
     // A document changed since it was counted would not match its plan.
@@ -69,15 +70,20 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
     };
     SessionConfig planned = config;
     planned.documentStamp = plan.stamp;
-    if (!volumes || plan.starts.size() <= 1) return unchanged() ? runHeadless(planned, run) : 1;
+    // A count that stopped at one run's worth still says what the run makes.
+    const bool known = plan.counted || plan.pages >= kPagesPerRun;
+    if (!volumes || plan.starts.size() <= 1) {
+        if (!unchanged()) return 1;
+        const RunChecks checks{known ? std::optional(pagesForScreenfuls(plan.pages)) : std::nullopt, clean};
+        return runChecked(planned, run, checks, err);
+    }
 
     // Each volume is a run of its own on its part of the file, read in place.
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
         SessionConfig volume = planned;
         volume.outDir = config.outDir / volumeFolderName(k);
-        const std::uint64_t end = k + 1 < plan.starts.size() ? plan.starts[k + 1] : plan.stamp.size;
-        volume.documentRange = win32::ByteRange{plan.starts[k], end};
+        volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
         std::error_code ec;
         fs::create_directories(volume.outDir, ec);
         if (ec) {
@@ -87,7 +93,12 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
         }
         if (options.progress != nullptr)
             *options.progress << "volume " << k + 1 << " of " << plan.starts.size() << "\n";
-        if (const int status = runHeadless(volume, run); status != 0) return status;
+        // Every volume but the last is a full run.
+        const std::uint64_t screenfuls =
+            k + 1 < plan.starts.size() ? plan.pagesPerVolume : plan.pages - k * plan.pagesPerVolume;
+        if (const int status = runChecked(volume, run, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
+            status != 0)
+            return status;
     }
     return 0;
 }

@@ -17,10 +17,11 @@ namespace host {
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
 
 // Runs the book as one run, or as volumes DIR/vol01, DIR/vol02 ... when
-// asked and needed, each reading its part of the document in place.
-// Returns the exit status of the program; 1 when the document changed
-// since it was counted.
+// asked and needed, each reading its part of the document in place and
+// checked against the plan (RunChecks); `clean` removes an earlier run's
+// page files before each run. Returns the exit status of the program; 1
+// when the document changed since it was counted.
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err);
+            std::ostream& err, bool clean = false);
 
 }  // namespace host

@@ -1,13 +1,13 @@
 #include "host/HeadlessRun.h"
 
-#include <chrono>
 #include <cstdio>
-#include <iomanip>
 #include <iostream>
+#include <string>
 
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
+#include "host/ProgressLine.h"
 #include "host/PngWriter.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/runtime/Error.h"
@@ -24,6 +24,21 @@ namespace host {
 
 namespace {
 
+const notepad::NotepadProgram* findNotepad(win32::Machine& m) {
+    for (const auto& p : m.programs().running())
+        if (auto* n = dynamic_cast<const notepad::NotepadProgram*>(p.get())) return n;
+    return nullptr;
+}
+
+// "page 12, 43.5% of the document", or nothing before Notepad is up.
+std::string progressText(win32::Machine& m) {
+    const auto* n = findNotepad(m);
+    if (n == nullptr) return {};
+    char text[80];
+    std::snprintf(text, sizeof text, "page %d, %.1f%% of the document ", n->pagesTurned() + 1, n->progress() * 100.0);
+    return text;
+}
+
 void clickAt(win32::Machine& m, int x, int y) {
     SetCursorPos(x, y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
@@ -39,24 +54,26 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     prepareMachine(machine, config);
     if (options.clockStart) machine.clock().set(*options.clockStart);
     std::ostream& errors = options.errors != nullptr ? *options.errors : std::cerr;
-    watchDocument(machine, config.document, errors,
-                  config.documentStamp);
+    watchDocument(machine, config.document, errors, config.documentStamp);
 
+    ProgressLine progress(options.progress);
+    // The line shows where the run got to, the end included, before anything
+    // else is printed.
+    auto endProgress = [&] {
+        if (!progress.showing()) return;
+        if (const std::string text = progressText(machine); !text.empty()) progress.show(text, true);
+        progress.end();
+    };
     machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
+        endProgress();
         if (options.messages != nullptr) *options.messages << messageLine(caption, text) << std::endl;
         return IDOK;
     };
-    auto lastReport = std::chrono::steady_clock::now();
     app::Form1* current = nullptr;
     machine.hooks().afterPump.push_back([&] {
         if (options.onYield && current != nullptr) options.onYield(machine, *current);
-        if (options.progress == nullptr) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastReport < std::chrono::milliseconds(200)) return;
-        lastReport = now;
-        if (const auto* n = findNotepad(machine))
-            *options.progress << "\rpage " << n->pagesTurned() + 1 << ", " << std::fixed << std::setprecision(1)
-                              << n->progress() * 100.0 << "% of the document " << std::flush;
+        if (options.progress == nullptr || current == nullptr || !current->running()) return;
+        if (const std::string text = progressText(machine); !text.empty()) progress.show(text);
     });
 
     int status = 0;
@@ -78,6 +95,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
                 const POINT origin = form.clientOrigin();
                 const auto& b = form.Command7;
                 clickAt(machine, origin.x + b.left() + b.width() / 2, origin.y + b.top() + b.height() / 2);
+                endProgress();
             }
             if (form.loaded()) {
                 // The desktop as the run left it, the window still on it.
@@ -92,7 +110,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         }
         current = nullptr;
         if (options.atEnd) options.atEnd(machine, form);
-        if (options.progress != nullptr) *options.progress << "\n";
+        endProgress();
         saveScreen();
     }
     return status;

@@ -7,6 +7,7 @@ namespace host {
 
 std::string usageText() {
     return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
+           "               [--clean]\n"
            "\n"
            "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
            "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
@@ -18,6 +19,8 @@ std::string usageText() {
            "  --font NAME       the font Notepad shows the text in: a fontconfig name or a font file\n"
            "  --font-size N     its size in pixels, 8 to 32\n"
            "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
+           "  --clean           before the run, remove the page files an earlier run left\n"
+           "                    (B + five digits + .jpg, regular files only; nothing else)\n"
            "  --gui             show the program in a window: you click Start and\n"
            "                    answer its messages yourself\n"
            "  --help            show this text\n"
@@ -45,6 +48,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.version = true;
         } else if (a == "--volumes") {
             o.volumes = true;
+        } else if (a == "--clean") {
+            o.clean = true;
         } else if (a == "--gui") {
             o.gui = true;
         } else if (a == "--out") {

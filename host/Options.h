@@ -15,6 +15,7 @@ struct Options {
     int fontSize = 0;                // 0: the default
     bool gui = false;                // the live window instead of the headless run
     bool volumes = false;            // a book longer than one run as several runs
+    bool clean = false;              // remove an earlier run's page files before the run
     bool help = false;
     bool version = false;
 };

@@ -50,6 +50,34 @@ double mebibytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 104
 
 }  // namespace
 
+std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::vector<std::uint64_t>& starts) {
+    const bool wide = doc.encoding() == notepad::Encoding::Utf16Le || doc.encoding() == notepad::Encoding::Utf16Be;
+    const std::uint64_t unit = wide ? 2 : 1;
+    const std::uint8_t* bytes = doc.bytes();
+    // The code unit before `at`, when it is a carriage return or line feed.
+    auto breakBefore = [&](std::uint64_t at, char c) {
+        if (at < doc.textBegin() + unit) return false;
+        if (!wide) return bytes[at - 1] == static_cast<std::uint8_t>(c);
+        const std::uint8_t lo = doc.encoding() == notepad::Encoding::Utf16Le ? bytes[at - 2] : bytes[at - 1];
+        const std::uint8_t hi = doc.encoding() == notepad::Encoding::Utf16Le ? bytes[at - 1] : bytes[at - 2];
+        return hi == 0 && lo == static_cast<std::uint8_t>(c);
+    };
+    std::vector<std::uint64_t> ends;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        std::uint64_t end = k + 1 < starts.size() ? starts[k + 1] : doc.size();
+        if (k + 1 < starts.size()) {
+            if (breakBefore(end, '\n')) {
+                end -= unit;
+                if (breakBefore(end, '\r')) end -= unit;
+            } else if (breakBefore(end, '\r')) {
+                end -= unit;
+            }
+        }
+        ends.push_back(end);
+    }
+    return ends;
+}
+
 BookPlan planBook(const SessionConfig& config, bool countAll) {
     BookPlan plan;
     const auto doc = notepad::Document::open(config.document, plan.error);
@@ -62,6 +90,7 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;
+    plan.ends = volumeEnds(*doc, p.starts);
     plan.stamp = doc->fileStamp();
     plan.change = doc->change();
     return plan;

@@ -12,6 +12,10 @@
 #include "host/Session.h"
 #include "platform/notepad/engine/FileStamp.h"
 
+namespace notepad {
+class Document;
+}
+
 namespace host {
 
 constexpr std::uint64_t kPagesPerRun = 2000;
@@ -20,6 +24,8 @@ struct BookPlan {
     std::uint64_t pages = 0;            // screenfuls the book needs (counted to the end only when asked)
     bool counted = false;
     std::vector<std::uint64_t> starts;  // byte offset in the file of each volume's first line
+    std::vector<std::uint64_t> ends;    // and where its text ends (volumeEnds)
+    std::uint64_t pagesPerVolume = kPagesPerRun;  // screenfuls of every volume but the last
     notepad::FileStamp stamp;           // the document as it was counted
     std::optional<notepad::FileChange> change;  // the document changed while it was counted
     std::string error;                  // why the document could not be opened to count it
@@ -27,6 +33,11 @@ struct BookPlan {
 
 // Lays the document out as the Notepad stand-in shows it during a run.
 BookPlan planBook(const SessionConfig& config, bool countAll);
+
+// Where each volume's text ends: before the next one's first line, without
+// the line break that ends its own last line, so that a volume does not end
+// in an empty line of its own (one screenful more than the book has there).
+std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::vector<std::uint64_t>& starts);
 
 // The page files one run writes for a book of `pages` screenfuls: the last
 // screenful twice (that is how the run sees the end), at least three, at

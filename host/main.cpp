@@ -7,7 +7,9 @@
 #include <memory>
 #include <system_error>
 
+#include "app/Form1.h"
 #include "host/BookRun.h"
+#include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
 #include "host/Volumes.h"
 #include "host/Options.h"
@@ -102,9 +104,11 @@ int main(int argc, char** argv) {
 
 #if FOLIVEX_HAVE_GUI
     if (window) {
+        if (options->clean && host::cleanEarlierPages(config.outDir, std::cerr) != 0) return 2;
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
+        gui.atEnd = [&](app::Form1& form) { host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr); };
         return host::gui::runGui(config, *window, gui);
     }
 #endif
@@ -112,5 +116,5 @@ int main(int argc, char** argv) {
     run.messages = &std::cout;
     run.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
     run.screenPng = options->screenPng;
-    return host::runBook(config, run, options->volumes, plan, std::cerr);
+    return host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "jpeg/CodecRecord.h"
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/Conversions.h"
 #include "platform/runtime/MsgBox.h"
 #include "platform/win32/Machine.h"

@@ -165,6 +165,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
         session.setForm(nullptr);
+        if (options.atEnd) options.atEnd(form);
         if (!options.screenPng.empty()) {
             std::string error;
             if (!writePng(machine.desktop().screen(), options.screenPng, error))

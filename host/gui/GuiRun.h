@@ -3,9 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 #include "host/Session.h"
+
+namespace app {
+class Form1;
+}
 
 namespace host::gui {
 
@@ -14,6 +19,8 @@ class LiveWindow;
 struct GuiOptions {
     std::ostream* messages = nullptr;  // each message box also as one line "[caption] text"
     std::filesystem::path screenPng;   // the screen at the end, when set
+    // Called once the program has ended, before the machine goes.
+    std::function<void(app::Form1&)> atEnd;
 };
 
 // Runs until Form1 has unloaded; returns the program's exit status.

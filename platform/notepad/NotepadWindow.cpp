@@ -50,8 +50,15 @@ RECT NotepadProgram::textArea(int width, int height) {
     return RECT{5, 50, width - 24, height - 4};
 }
 
+RECT NotepadProgram::editArea(int width, int height) {
+    const RECT bar = scrollBar(width, height);
+    return RECT{4, 46, bar.right, bar.bottom};
+}
+
 NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int show, const Settings& settings)
-    : machine_(machine), settings_(settings) {
+    : machine_(machine),
+      settings_(settings),
+      editControl_([this] { return view_.get(); }, [this] { renderPage(); }) {
     frame_.border = 4;
     frame_.captionHeight = kCaption;
     frame_.minMaxBoxes = true;
@@ -90,6 +97,8 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
 
     hwnd_ = machine.desktop().create(title, kDefaultRect, this);
     if (auto* w = machine.desktop().get(hwnd_)) w->className = u"Notepad";
+    const RECT edit = editArea(kDefaultRect.right - kDefaultRect.left, kDefaultRect.bottom - kDefaultRect.top);
+    edit_ = machine.desktop().createChild(hwnd_, u"Edit", edit, &editControl_);
     onResize(kDefaultRect.right - kDefaultRect.left, kDefaultRect.bottom - kDefaultRect.top);
     if (show != SW_HIDE) {
         machine.desktop().show(hwnd_, true);
@@ -111,6 +120,9 @@ NotepadProgram::~NotepadProgram() {
 double NotepadProgram::progress() const { return view_ ? view_->progress() : 1.0; }
 
 void NotepadProgram::onResize(int width, int height) {
+    const RECT edit = editArea(width, height);
+    SetWindowPos(edit_, 0, edit.left, edit.top, edit.right - edit.left, edit.bottom - edit.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     const RECT area = textArea(width, height);
     pageWidth_ = std::max<int>(area.right - area.left, 1);
     pageHeight_ = std::max<int>(area.bottom - area.top, 1);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/notepad/EditControl.h"
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/TextFont.h"
 #include "platform/notepad/engine/Document.h"
@@ -29,6 +30,8 @@ public:
     ~NotepadProgram() override;
 
     HWND hwnd() const { return hwnd_; }
+    // The edit control: a child window of class "Edit" over the text area and its scroll bar.
+    HWND edit() const { return edit_; }
     // Share of the document up to the last line in view.
     double progress() const;
     bool hasDocument() const { return view_ != nullptr; }
@@ -52,6 +55,8 @@ public:
     // finds the text and nothing else.
     static RECT textArea(int width, int height);
     static RECT scrollBar(int width, int height);
+    // Where the edit control lies, in window coordinates: the sunken well.
+    static RECT editArea(int width, int height);
 
 private:
     void renderPage();
@@ -61,6 +66,8 @@ private:
     win32::FrameStyle frame_;
     Settings settings_;
     HWND hwnd_ = 0;
+    EditControl editControl_;
+    HWND edit_ = 0;
     HFONT font_ = 0;
     HFONT menuFont_ = 0;
     HDC pageDC_ = 0;          // the text area's picture, redrawn only when it scrolls

@@ -21,6 +21,10 @@ using LPCWSTR = const char16_t*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using ULONG_PTR = std::uintptr_t;
+// A window message's two parameters and its result.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
 
 // Handles are 32-bit values from the machine's tables; 0 means none.
 using HANDLE = std::uint32_t;
@@ -309,6 +313,7 @@ constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 // Code pages.

@@ -8,6 +8,12 @@
 #include "PageImage.h"
 #include "RunFixture.h"
 #include "app/Form1.h"
+#include "host/MessageLine.h"
+#include "platform/runtime/Error.h"
+#include "platform/win32/Hooks.h"
+#include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/user/MessagePump.h"
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
@@ -145,6 +151,69 @@ TEST_F(RunFixture, ASecondStartClickDuringARunIsIgnored) {
     for (std::size_t i = 0; i < plain.pages.size() && i < clicked.pages.size(); ++i)
         EXPECT_EQ(fileBytes(plain.pages[i]), fileBytes(clicked.pages[i])) << i;
     EXPECT_EQ(clicked.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
+}
+
+TEST_F(RunFixture, ASecondStartWithTheProgramStillOpenMakesTheSameBook) {
+    const auto doc = dir.write("book.txt", numberedLines(100));
+    const auto c = config(doc);
+    const fs::path media = c.outDir / "DCIM" / "100MEDIA";
+    struct Book {
+        std::vector<std::vector<std::uint8_t>> bytes;
+        std::vector<sys_days> dates;
+    };
+    auto book = [&] {
+        Book b;
+        for (int n = 10000; fs::exists(media / ("B" + std::to_string(n) + ".jpg")); ++n) {
+            b.bytes.push_back(fileBytes(media / ("B" + std::to_string(n) + ".jpg")));
+            b.dates.push_back(fileDate(media / ("B" + std::to_string(n) + ".jpg")));
+        }
+        return b;
+    };
+
+    // One program, Start clicked twice, as a user does in the live window.
+    win32::MachineScope scope;
+    win32::Machine& machine = scope.machine();
+    host::prepareMachine(machine, c);
+    machine.clock().set(kStartTicks);
+    std::vector<std::string> messages;
+    machine.hooks().messageBox = [&](std::u16string_view caption, std::u16string_view text, UINT) {
+        messages.push_back(host::messageLine(caption, text));
+        return IDOK;
+    };
+    Book first, second;
+    std::size_t notepads = 0;
+    {
+        app::Form1 form;
+        try {
+            form.Show();
+            win32::pumpMessages(machine);
+            const POINT o = form.clientOrigin();
+            auto clickStart = [&] {
+                SetCursorPos(o.x + form.Command7.left() + 5, o.y + form.Command7.top() + 5);
+                mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+                mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+                win32::pumpMessages(machine);
+            };
+            clickStart();
+            first = book();
+            // Notepad is still pinned, scrolled to the end of the book.
+            ASSERT_EQ(machine.programs().running().size(), 1u);
+            clickStart();
+            second = book();
+            notepads = machine.programs().running().size();
+            PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
+            win32::pumpMessages(machine);
+        } catch (const runtime::ProgramEnd&) {
+        }
+    }
+    EXPECT_EQ(notepads, 1u) << "the second run goes on in the same Notepad";
+    ASSERT_EQ(first.bytes.size(), 10u);
+    ASSERT_EQ(second.bytes.size(), first.bytes.size());
+    for (std::size_t i = 0; i < first.bytes.size(); ++i) {
+        EXPECT_EQ(second.bytes[i], first.bytes[i]) << "page " << i;
+        EXPECT_EQ(second.dates[i], first.dates[i]) << "page " << i;
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{kDoneMessage, kDoneMessage, kFeedbackMessage}));
 }
 
 TEST_F(RunFixture, ACloseDuringARunFinishesThePageSetsTheDateBackAndEnds) {

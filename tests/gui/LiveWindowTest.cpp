@@ -3,6 +3,7 @@
 // the pages it leaves.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,8 +188,8 @@ protected:
     // Form1's client area is at (47, 676), the button at (224, 256) in it, 105 × 41.
     void clickStart() const { clickOnScreen(47 + 224 + 52, 676 + 256 + 20); }
 
-    void startAndReachTheEndMessage() {
-        launch(FOLIVEX_EXE);
+    void startAndReachTheEndMessage(const std::string& text = "Первая строка.\nSecond line.\n") {
+        launch(FOLIVEX_EXE, text);
         if (HasFatalFailure()) return;
         // Before Start: the desktop with Form1 on it.
         const win32::pixels::Surface first = waitForForm1();
@@ -256,6 +257,73 @@ TEST_F(LiveWindow, StartReturnCloseAndOkGiveThePages) {
     const RECT& ok = feedbackBox.button;
     clickOnScreen(feedbackBox.window.left + (ok.left + ok.right) / 2, feedbackBox.window.top + (ok.top + ok.bottom) / 2);
     expectPagesAndStatus0();
+}
+
+TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
+    // The pages' bytes, and their dates as days after the first page's.
+    struct Book {
+        std::vector<std::string> bytes;
+        std::vector<long> days;
+    };
+    auto day = [](const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return static_cast<long>(st.st_mtime / 86400);
+    };
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    auto book = [&] {
+        std::vector<fs::path> pages;
+        for (int n = 10000; fs::exists(media / ("B" + std::to_string(n) + ".jpg")); ++n)
+            pages.push_back(media / ("B" + std::to_string(n) + ".jpg"));
+        Book b;
+        for (const auto& p : pages) {
+            b.bytes.push_back(gui_test::slurp(p));
+            b.days.push_back(day(p) - day(pages.front()));
+        }
+        return b;
+    };
+    auto endMessages = [&] {
+        std::size_t n = 0;
+        for (auto at = out().find(kDoneLine); at != std::string::npos; at = out().find(kDoneLine, at + 1)) ++n;
+        return n;
+    };
+
+    // Five screenfuls: the first run leaves Notepad at the last. Pages of an
+    // earlier, longer book lie beyond the sixth page file.
+    std::string text;
+    for (int i = 1; i <= 55; ++i) text += "Строка " + std::to_string(i) + "\n";
+    for (int n = 10020; n <= 10024; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
+    startAndReachTheEndMessage(text);
+    if (HasFatalFailure()) return;
+    const auto endBox = boxFor(app::texts::kDone);
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
+    const Book first = book();
+    ASSERT_EQ(first.bytes.size(), 6u);
+
+    // Elsewhere on the button: xdotool waits for the pointer to arrive, and
+    // it does not move to where it already is.
+    clickOnScreen(47 + 224 + 30, 676 + 256 + 12);
+    win32::pixels::Surface shot;
+    ASSERT_TRUE(waitUntil([&] { return endMessages() == 2 && boxShown(endBox, &shot); }, 60s)) << out();
+    keep(shot, "5-second-end-message");
+    pressKey("Return");
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
+    const Book second = book();
+    ASSERT_EQ(second.bytes.size(), first.bytes.size());
+    for (std::size_t i = 0; i < first.bytes.size(); ++i) EXPECT_TRUE(second.bytes[i] == first.bytes[i]) << "page " << i;
+    EXPECT_EQ(second.days, first.days);
+    EXPECT_EQ(first.days, (std::vector<long>{0, 3, 6, 9, 12, 15}));
+
+    x->requestClose(place->id);
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
+    pressKey("Return");
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(out(), kDoneLine + kDoneLine + kFeedbackLine);
+    const std::string err = gui_test::slurp(dir / "stderr");
+    EXPECT_NE(err.find("folivex: B10020.jpg \xE2\x80\xA6 B10024.jpg are from an earlier run"), std::string::npos) << err;
 }
 
 TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {

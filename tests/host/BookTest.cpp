@@ -88,8 +88,10 @@ TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
                       slurp(dir / "out" / name / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + files - 2) + ".jpg")));
         }
     }
-    // Together the volumes show every screenful of the book once.
+    // Together the volumes show every screenful of the book once, each volume
+    // as many as planned.
     EXPECT_EQ(distinct, needed);
+    EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(dir / "out" / "DCIM"));
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -136,6 +137,7 @@ TEST_F(CommandLine, HelpAndVersion) {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: folivex"), std::string::npos);
+    EXPECT_NE(help.out.find("--clean"), std::string::npos);
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("folivex ", 0), 0u);
@@ -152,6 +154,28 @@ TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg"));
     EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10003.jpg"));
+}
+
+TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
+    const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    for (int n = 10000; n <= 10020; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
+    dir.write("out/DCIM/100MEDIA/notes.txt", "mine");
+
+    const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_EQ(told.err, "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
+                        "(--clean removes them before a run)\n");
+    EXPECT_EQ(slurp(media / "B10020.jpg"), "old");
+
+    const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
+    EXPECT_EQ(cleaned.status, 0) << cleaned.err;
+    EXPECT_EQ(cleaned.err, "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"B10000.jpg", "B10001.jpg", "B10002.jpg", "notes.txt"}));
+    EXPECT_EQ(slurp(media / "B10002.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 TEST_F(CommandLine, WithoutADocumentTheBundledSampleIsPaged) {

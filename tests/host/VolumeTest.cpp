@@ -69,6 +69,8 @@ protected:
         plan.pages = p.pages;
         plan.counted = p.counted;
         plan.starts = p.starts;
+        plan.ends = host::volumeEnds(*doc, p.starts);
+        plan.pagesPerVolume = kPagesPerVolume;
         plan.stamp = doc->fileStamp();
         return plan;
     }
@@ -131,12 +133,11 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         for (std::size_t k = 0; k < book.starts.size(); ++k) {
             const std::vector<fs::path> pages = pagesIn(cfg.outDir / host::volumeFolderName(k));
             const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
-            // A part that ends in a line break has an empty line after it, as
-            // a document has, and so one page more that stops at its end.
-            const bool extra = k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1]);
-            endingInBreak += extra ? 1 : 0;
+            // A part cut where a line ends shows no empty line of its own
+            // after it: just its own screenfuls.
+            endingInBreak += k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1]) ? 1 : 0;
             // Its pages, then the last one once more: the end of its part.
-            ASSERT_EQ(pages.size(), own + (extra ? 2 : 1)) << "volume " << k + 1;
+            ASSERT_EQ(pages.size(), own + 1) << "volume " << k + 1;
             for (std::size_t j = 0; j < own; ++j)
                 EXPECT_EQ(fileBytes(pages[j]), fileBytes(whole.pages[bookPage + j]))
                     << "volume " << k + 1 << " page " << j + 1;

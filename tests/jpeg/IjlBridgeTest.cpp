@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/App.h"
 #include "platform/win32/files/DriveTable.h"
 #include "tests/jpeg/JpegTestSupport.h"

@@ -223,7 +223,7 @@ Difference compareWithGradient(const DecodedJpeg& image) {
     return d;
 }
 
-std::u16string codecSource() { return runtime::App::current().exeName + u".mIntelJPEGLibrary"; }
+std::u16string codecSource() { return runtime::App::current().exeName + u".mJPEGLibrary"; }
 
 std::u16string decimal(int value) { return win32::utf8ToUtf16(std::to_string(value)); }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/MsgBox.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "tests/ijl/GuardedBlock.h"
 #include "tests/jpeg/ReaderTestSupport.h"
 

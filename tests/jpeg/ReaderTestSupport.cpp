@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/win32/Hooks.h"
 #include "platform/win32/files/DriveTable.h"
 

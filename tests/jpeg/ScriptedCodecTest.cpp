@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "tests/jpeg/JpegTestSupport.h"
 
 namespace jpegtest {

@@ -1,7 +1,7 @@
 // WriteJpegBuffer: the caller's block, its capacity and the length written.
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/ijl/ijl.h"
 #include "tests/jpeg/JpegTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 #include "platform/ijl/ijl.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/win32/kernel/CodePage.h"

@@ -87,6 +87,7 @@ TEST_P(Paging, PagesCoverEveryLineOnceInOrder) {
         ASSERT_NE(found, all.end());
         const auto start = static_cast<std::size_t>(found - all.begin());
         EXPECT_EQ(view.topOffset(), all[start].begin);
+        EXPECT_EQ(view.firstVisibleLine(), start);
         ASSERT_EQ(visible.size(), std::min(lpp + 1, n - start));
         for (std::size_t i = 0; i < visible.size(); ++i) {
             EXPECT_EQ(visible[i].begin, all[start + i].begin);
@@ -235,6 +236,27 @@ TEST_F(View, ScrollToPutsALineAtTheTop) {
     EXPECT_EQ(view.visibleLines().size(), 4u);
     ASSERT_TRUE(view.pageDown());
     EXPECT_EQ(view.topOffset(), all[8].begin);  // 11 lines: the last page starts at 8
+}
+
+TEST_F(View, TheFirstVisibleLineIsCountedAfterAJumpAndFollowsTheScrolling) {
+    TextLayout& l = layoutOf(mixedText());
+    const auto all = layoutAll(l);
+    ASSERT_GT(all.size(), 60u);
+    TextView view(l, 4);
+    EXPECT_EQ(view.firstVisibleLine(), 0u);
+    view.scrollTo(all[37].begin);
+    widths.calls = 0;
+    EXPECT_EQ(view.firstVisibleLine(), 37u);
+    EXPECT_GT(widths.calls, 0) << "counted from the start of the document";
+    widths.calls = 0;
+    EXPECT_EQ(view.firstVisibleLine(), 37u);
+    EXPECT_EQ(widths.calls, 0) << "and only once";
+    ASSERT_TRUE(view.pageDown());
+    ASSERT_TRUE(view.lineDown());
+    EXPECT_EQ(view.firstVisibleLine(), 42u);
+    EXPECT_EQ(view.topOffset(), all[42].begin);
+    view.scrollTo(l.textBegin());
+    EXPECT_EQ(view.firstVisibleLine(), 0u);
 }
 
 }  // namespace

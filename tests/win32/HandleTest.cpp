@@ -140,6 +140,10 @@ TEST_F(HandleTest, EveryCallFailsCleanlyOnABadHandle) {
              return GetWindowTextA(h, text, sizeof text) == 0;
          }},
         {"PostMessageW", window, false, 0, [](std::uint32_t h) { return PostMessageW(h, WM_CLOSE, 0, 0) == FALSE; }},
+        {"SendMessageW", window, false, ERROR_INVALID_WINDOW_HANDLE,
+         [](std::uint32_t h) { return SendMessageW(h, EM_GETFIRSTVISIBLELINE, 0, 0) == 0; }},
+        {"FindWindowExA's parent", window, true, ERROR_INVALID_WINDOW_HANDLE,
+         [](std::uint32_t h) { return FindWindowExA(h, 0, nullptr, nullptr) == 0; }},
         {"CreateCompatibleDC", dc, true, 0, [](std::uint32_t h) { return CreateCompatibleDC(h) == 0; }},
         {"DeleteDC", dc, false, 0, [](std::uint32_t h) { return DeleteDC(h) == FALSE; }},
         {"SelectObject's DC", dc, false, 0, [this](std::uint32_t h) { return SelectObject(h, liveBrush) == 0; }},

@@ -131,6 +131,24 @@ TEST_F(WindowTest, PixelsDrawnOnTheScreenStayUntilTheWindowRepaints) {
     EXPECT_EQ(screenAt(100, 100), RGB(90, 90, 90));
 }
 
+TEST_F(WindowTest, UpdateWindowPaintsWhatWaitsAndLeavesInputQueued) {
+    ColourWindow w(RGB(90, 90, 90));
+    const HWND h = w.open(machine, u"canvas", RECT{100, 100, 300, 200});
+    const int paints = w.paints;
+    drawOnScreen(150, 150, kRed);
+    EXPECT_TRUE(UpdateWindow(h));
+    EXPECT_EQ(w.paints, paints) << "nothing waited to be painted";
+    EXPECT_EQ(screenAt(150, 150), kRed);
+
+    machine.desktop().invalidate(h);
+    keybd_event(VK_NEXT, 0, 0, 0);
+    EXPECT_TRUE(UpdateWindow(h));
+    EXPECT_EQ(w.paints, paints + 1);
+    EXPECT_EQ(screenAt(150, 150), RGB(90, 90, 90));
+    EXPECT_TRUE(w.keys.empty()) << "the key waits for the pump";
+    EXPECT_FALSE(UpdateWindow(0x7FFF0001u));
+}
+
 TEST_F(WindowTest, AWindowAboveCoversOneBelow) {
     ColourWindow lower(RGB(0, 100, 0)), upper(RGB(0, 0, 100));
     const HWND hl = lower.open(machine, u"lower", RECT{100, 100, 300, 300});

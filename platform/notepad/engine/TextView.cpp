@@ -16,6 +16,8 @@ void TextView::extend(std::vector<VisualLine>& lines, std::size_t count) const {
 
 void TextView::scrollTo(std::uint64_t visualLineBegin) {
     top_ = std::clamp(visualLineBegin, layout_.textBegin(), layout_.textEnd());
+    firstLine_.reset();
+    if (top_ == layout_.textBegin()) firstLine_ = 0;
     lines_.clear();
     extend(lines_, linesPerPage_ + 1);
 }
@@ -30,7 +32,17 @@ bool TextView::scrollBy(std::size_t count) {
     const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), step + linesPerPage_ + 1));
     lines_.assign(std::make_move_iterator(first), std::make_move_iterator(last));
     top_ = lines_.front().begin;
+    if (firstLine_) *firstLine_ += step;
     return step > 0;
+}
+
+std::uint64_t TextView::firstVisibleLine() const {
+    if (!firstLine_) {
+        std::uint64_t n = 0;
+        for (std::uint64_t at = layout_.textBegin(); at < top_ && !layout_.atEnd(at); at = layout_.lineAt(at).end) ++n;
+        firstLine_ = n;
+    }
+    return *firstLine_;
 }
 
 bool TextView::pageDown() { return scrollBy(linesPerPage_); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/notepad/engine/TextLayout.h"
@@ -33,6 +34,10 @@ public:
     double progress() const;
 
     std::uint64_t topOffset() const { return top_; }
+    // Index of the top line among the document's visual lines, 0 for the
+    // first. Known from the scrolling that got there; after scrollTo it is
+    // counted once, from the document's start, when asked.
+    std::uint64_t firstVisibleLine() const;
     // Puts the visual line that starts at visualLineBegin at the top.
     void scrollTo(std::uint64_t visualLineBegin);
 
@@ -45,6 +50,7 @@ private:
     const TextLayout& layout_;
     std::size_t linesPerPage_;
     std::uint64_t top_;
+    mutable std::optional<std::uint64_t> firstLine_;
     std::vector<VisualLine> lines_;
 };
 

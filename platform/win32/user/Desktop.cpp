@@ -34,14 +34,43 @@ HWND Desktop::create(std::u16string title, const RECT& rect, WindowClient* clien
     return h;
 }
 
-Window* Desktop::get(HWND window) const {
+HWND Desktop::createChild(HWND parent, std::u16string className, const RECT& rect, WindowClient* client) {
+    Window* p = window(parent);
+    if (p == nullptr) return 0;
+    auto w = std::make_unique<Window>();
+    Window* raw = w.get();
+    const HWND h = objects_.add(std::move(w));
+    raw->handle = h;
+    raw->parent = parent;
+    raw->className = std::move(className);
+    raw->rect = rect;
+    raw->client = client;
+    raw->visible = true;
+    p->children.push_back(h);
+    return h;
+}
+
+Window* Desktop::window(HWND window) const {
     if (window == desktop_) return nullptr;
     return objects_.get<Window>(window);
 }
 
+Window* Desktop::get(HWND window) const {
+    Window* w = this->window(window);
+    return w != nullptr && w->parent == 0 ? w : nullptr;
+}
+
 void Desktop::destroy(HWND window) {
-    Window* w = get(window);
-    if (w == nullptr) return;
+    Window* any = this->window(window);
+    if (any == nullptr) return;
+    // A window's children go with it.
+    for (const HWND child : std::vector<HWND>(any->children)) destroy(child);
+    if (any->parent != 0) {
+        if (Window* p = this->window(any->parent)) std::erase(p->children, window);
+        objects_.remove(window);
+        return;
+    }
+    Window* w = any;
     const pixels::Rect area = w->screenRect();
     const bool wasVisible = w->visible;
     order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
@@ -158,16 +187,17 @@ bool Desktop::hasPending() const {
 }
 
 void Desktop::paintPending() {
-    for (HWND h : order_) {
-        Window* w = get(h);
-        if (w != nullptr && w->visible && w->dirty) {
-            // Only what changed goes to the screen.
-            const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
-            paintInto(*w);
-            composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top,
-                                            w->rect.left + damage.right, w->rect.top + damage.bottom});
-        }
-    }
+    for (HWND h : order_) paintNow(h);
+}
+
+void Desktop::paintNow(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr || !w->visible || !w->dirty) return;
+    // Only what changed goes to the screen.
+    const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
+    paintInto(*w);
+    composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top, w->rect.left + damage.right,
+                                    w->rect.top + damage.bottom});
 }
 
 HWND Desktop::windowAt(int x, int y) const {

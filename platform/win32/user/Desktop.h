@@ -25,8 +25,15 @@ public:
     HWND desktopWindow() const { return desktop_; }
 
     HWND create(std::u16string title, const RECT& rect, WindowClient* client);
+    // A child window: it has no place in the z-order and no picture of its
+    // own (its parent draws it), and goes when its parent goes. rect is in
+    // the parent's window coordinates.
+    HWND createChild(HWND parent, std::u16string className, const RECT& rect, WindowClient* client);
     void destroy(HWND window);
+    // A top-level window, or nullptr.
     Window* get(HWND window) const;
+    // A top-level or a child window, or nullptr.
+    Window* window(HWND window) const;
 
     void show(HWND window, bool visible);
     // Moves and sizes; the uncovered area is repainted from the windows below.
@@ -44,6 +51,8 @@ public:
     void present(HWND window);
     // Paints every window whose picture changed, bottom to top.
     void paintPending();
+    // Paints this one window now if part of it waits to be painted.
+    void paintNow(HWND window);
     bool hasPending() const;
 
     // Top-most visible window under a screen point, or 0.

@@ -62,7 +62,7 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-BOOL PostMessageW(HWND window, UINT message, ULONG_PTR /*wParam*/, ULONG_PTR /*lParam*/) {
+BOOL PostMessageW(HWND window, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     Machine* m = Machine::current();
     if (m == nullptr || m->desktop().get(window) == nullptr || message != WM_CLOSE) return FALSE;
     InputEvent e;

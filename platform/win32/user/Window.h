@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/Types.h"
@@ -28,6 +29,8 @@ public:
     // The user or the system asks the window to close.
     virtual void onClose() {}
     virtual void onResize(int /*width*/, int /*height*/) {}
+    // A message sent with SendMessage; what the window does not answer gives 0.
+    virtual LRESULT onMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
 };
 
 class Window : public Object {
@@ -36,9 +39,11 @@ public:
     Window() : Object(kKind) {}
 
     HWND handle = 0;
+    HWND parent = 0;  // 0 for a top-level window
+    std::vector<HWND> children;
     std::u16string title;
     std::u16string className;
-    RECT rect{};
+    RECT rect{};  // screen pixels; a child's in its parent's window coordinates
     bool topmost = false;
     bool visible = false;
     WindowClient* client = nullptr;  // not owned

@@ -1,10 +1,13 @@
-// Finding, placing and measuring top-level windows.
+// Finding, placing, measuring and painting windows.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/user/Desktop.h"
+#include "platform/win32/kernel32.h"
 #include "platform/win32/user32.h"
 
 using namespace win32;
@@ -25,14 +28,31 @@ HWND GetDesktopWindow() {
     return m == nullptr ? 0 : m->desktop().desktopWindow();
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR title) {
+HWND FindWindowA(LPCSTR className, LPCSTR title) { return FindWindowExA(0, 0, className, title); }
+
+HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR title) {
     Machine* m = Machine::current();
     if (m == nullptr) return 0;
+    Desktop& desk = m->desktop();
+    std::vector<HWND> candidates;
+    if (parent == 0 || parent == desk.desktopWindow()) {
+        candidates.assign(desk.zOrder().rbegin(), desk.zOrder().rend());
+    } else if (const Window* p = desk.window(parent)) {
+        candidates = p->children;
+    } else {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    auto from = candidates.begin();
+    if (childAfter != 0) {
+        from = std::find(candidates.begin(), candidates.end(), childAfter);
+        if (from == candidates.end()) return 0;
+        ++from;
+    }
     const std::u16string cls = className ? m->codePage().fromAnsi(className) : std::u16string();
     const std::u16string want = title ? m->codePage().fromAnsi(title) : std::u16string();
-    const auto& order = m->desktop().zOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const Window* w = m->desktop().get(*it);
+    for (auto it = from; it != candidates.end(); ++it) {
+        const Window* w = desk.window(*it);
         if (w == nullptr) continue;
         if (className != nullptr && !namesEqualIgnoreCase(w->className, cls)) continue;
         if (title != nullptr && !namesEqualIgnoreCase(w->title, want)) continue;
@@ -43,8 +63,23 @@ HWND FindWindowA(LPCSTR className, LPCSTR title) {
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     Machine* m = Machine::current();
+    if (m == nullptr) return FALSE;
+    if (Window* child = m->desktop().window(window); child != nullptr && child->parent != 0) {
+        // A child only moves and sizes within its parent, which draws it.
+        if (!(flags & SWP_NOMOVE)) {
+            child->rect.right = x + child->width();
+            child->rect.bottom = y + child->height();
+            child->rect.left = x;
+            child->rect.top = y;
+        }
+        if (!(flags & SWP_NOSIZE)) {
+            child->rect.right = child->rect.left + std::max(width, 0);
+            child->rect.bottom = child->rect.top + std::max(height, 0);
+        }
+        return TRUE;
+    }
     Window* w = windowOf(window);
-    if (m == nullptr || w == nullptr) return FALSE;
+    if (w == nullptr) return FALSE;
     Desktop& desk = m->desktop();
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOPMOST) {
@@ -82,15 +117,32 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
         *rect = RECT{0, 0, Desktop::kScreenWidth, Desktop::kScreenHeight};
         return TRUE;
     }
-    Window* w = windowOf(window);
+    const Window* w = m->desktop().window(window);
     if (w == nullptr) return FALSE;
     *rect = w->rect;
+    // A child's rectangle is kept in its parent's window coordinates.
+    for (const Window* p = m->desktop().window(w->parent); p != nullptr; p = m->desktop().window(p->parent)) {
+        rect->left += p->rect.left;
+        rect->top += p->rect.top;
+        rect->right += p->rect.left;
+        rect->bottom += p->rect.top;
+    }
     return TRUE;
 }
 
 BOOL IsWindow(HWND window) {
     Machine* m = Machine::current();
-    return m != nullptr && (window == m->desktop().desktopWindow() || windowOf(window) != nullptr);
+    return m != nullptr && (window == m->desktop().desktopWindow() || m->desktop().window(window) != nullptr);
+}
+
+BOOL UpdateWindow(HWND window) {
+    Machine* m = Machine::current();
+    const Window* w = m == nullptr ? nullptr : m->desktop().window(window);
+    if (w == nullptr) return FALSE;
+    // A child is drawn by the top-level window it lies in.
+    while (w->parent != 0) w = m->desktop().window(w->parent);
+    m->desktop().paintNow(w->handle);
+    return TRUE;
 }
 
 HWND GetForegroundWindow() {

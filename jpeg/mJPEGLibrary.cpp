@@ -1,6 +1,6 @@
 // The JPEG writers: the buffer's pixels go to the codec library in place,
 // without a copy.
-#include "jpeg/mIntelJPEGLibrary.h"
+#include "jpeg/mJPEGLibrary.h"
 
 #include <string>
 #include <string_view>
@@ -27,7 +27,7 @@ static_assert(kReopenFlags == 33);
 [[noreturn]] void raiseCodecError(std::u16string_view description, int code, std::string detail = {}) {
     std::u16string text(description);
     text += win32::utf8ToUtf16(std::to_string(code));
-    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mIntelJPEGLibrary", std::move(text),
+    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mJPEGLibrary", std::move(text),
                         std::move(detail));
 }
 

@@ -1,0 +1,151 @@
+#include "host/EarlierPages.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The entry of `dir` named `name` in any letter case, the exact spelling
+// first, if it is a folder itself and not a link to one.
+std::optional<fs::path> subfolder(const fs::path& dir, std::string_view name) {
+    std::error_code ec;
+    auto isFolder = [&](const fs::path& p) { return fs::symlink_status(p, ec).type() == fs::file_type::directory; };
+    if (isFolder(dir / name)) return dir / name;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (sameIgnoringCase(it->path().filename().string(), name) && isFolder(it->path())) return it->path();
+    return std::nullopt;
+}
+
+// Calls `visit` with the folder's descriptor for each regular page file in
+// it. The folder is opened without following a link, and every entry is
+// looked at as itself. False, with `error` set, when the folder cannot be read.
+bool forEachPageFile(const fs::path& folder, std::string& error,
+                     const std::function<bool(int dirFd, const char* name, int number)>& visit) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* e = ::readdir(dir)) {
+        const auto number = pageNumber(e->d_name);
+        if (!number) continue;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (!visit(fd, e->d_name, *number)) {
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+}  // namespace
+
+std::optional<int> pageNumber(std::string_view name) {
+    if (name.size() != 10 || lower(name[0]) != 'b' || !sameIgnoringCase(name.substr(6), ".jpg")) return std::nullopt;
+    int n = 0;
+    for (char c : name.substr(1, 5)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::optional<fs::path> pagesFolder(const fs::path& appFolder) {
+    const auto dcim = subfolder(appFolder, "DCIM");
+    return dcim ? subfolder(*dcim, "100MEDIA") : std::nullopt;
+}
+
+PageFiles pageFilesAbove(const fs::path& folder, int after) {
+    PageFiles found;
+    std::string error;
+    forEachPageFile(folder, error, [&](int, const char* name, int number) {
+        if (number <= after) return true;
+        if (found.count == 0 || number < found.first) {
+            found.first = number;
+            found.firstName = name;
+        }
+        if (found.count == 0 || number > found.last) {
+            found.last = number;
+            found.lastName = name;
+        }
+        ++found.count;
+        return true;
+    });
+    return found;
+}
+
+Removal removePageFiles(const fs::path& folder) {
+    Removal r;
+    std::string error;
+    const bool ok = forEachPageFile(folder, error, [&](int dirFd, const char* name, int) {
+        // unlinkat removes the entry itself: never a link's target, never a folder.
+        if (::unlinkat(dirFd, name, 0) != 0) {
+            error = "cannot remove " + (folder / name).string() + ": " + std::strerror(errno);
+            return false;
+        }
+        ++r.removed;
+        return true;
+    });
+    if (!ok) r.error = error;
+    return r;
+}
+
+int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
+    const auto folder = pagesFolder(appFolder);
+    const Removal r = folder ? removePageFiles(*folder) : Removal{};
+    if (r.error) {
+        err << "folivex: " << *r.error << "\n";
+        if (r.removed > 0) err << "folivex: " << r.removed << " page files of an earlier run were removed before that\n";
+        return 2;
+    }
+    err << "folivex: removed " << r.removed << (r.removed == 1 ? " page file" : " page files")
+        << " of an earlier run" << (folder ? " from " + folder->string() : std::string()) << "\n";
+    return 0;
+}
+
+void tellEarlierPages(const fs::path& appFolder, std::int32_t lastPage, std::ostream& err) {
+    if (lastPage <= 0) return;
+    const auto folder = pagesFolder(appFolder);
+    if (!folder) return;
+    const PageFiles f = pageFilesAbove(*folder, lastPage);
+    if (f.count == 0) return;
+    err << "folivex: ";
+    if (f.count == 1) {
+        err << f.firstName << " is from an earlier run";
+    } else {
+        err << f.firstName << " \xE2\x80\xA6 " << f.lastName;  // an ellipsis in UTF-8
+        if (f.count != static_cast<std::size_t>(f.last - f.first + 1)) err << " (" << f.count << " files)";
+        err << " are from an earlier run";
+    }
+    err << " (--clean removes them before a run)\n";
+}
+
+}  // namespace host

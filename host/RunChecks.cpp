@@ -1,0 +1,39 @@
+#include "host/RunChecks.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/Form1.h"
+#include "host/EarlierPages.h"
+#include "host/Volumes.h"
+
+namespace host {
+
+namespace {
+constexpr std::int32_t kFirstPage = 10000;
+}
+
+std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
+    return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);
+}
+
+int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err) {
+    if (checks.clean) {
+        if (const int status = cleanEarlierPages(config.outDir, err); status != 0) return status;
+    }
+    std::int32_t lastPage = 0;
+    auto atEnd = std::move(options.atEnd);
+    options.atEnd = [&](win32::Machine& machine, app::Form1& form) {
+        lastPage = form.lastPageIndex();
+        if (atEnd) atEnd(machine, form);
+    };
+    const int status = runHeadless(config, options);
+
+    const std::uint64_t made = lastPage >= kFirstPage ? static_cast<std::uint64_t>(lastPage - kFirstPage + 1) : 0;
+    if (status == 0 && checks.plannedPages && made != *checks.plannedPages)
+        err << "folivex: planned " << *checks.plannedPages << " pages but made " << made << "\n";
+    tellEarlierPages(config.outDir, lastPage, err);
+    return status;
+}
+
+}  // namespace host

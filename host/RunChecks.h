@@ -1,0 +1,29 @@
+// One headless run with the checks around it: the earlier run's page files
+// removed first when asked, and afterwards the pages made compared with
+// those planned and the earlier pages beyond them told about.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+
+#include "host/HeadlessRun.h"
+
+namespace host {
+
+struct RunChecks {
+    std::optional<std::uint64_t> plannedPages;  // page files the run should make, when the book was counted
+    bool clean = false;                         // remove the earlier run's page files before the run
+};
+
+// The page files a run makes of a book of `screenfuls` screens: one for
+// each, and one more, the same as the last, that ends the run; three at
+// least, as the first two are never compared; a whole run's worth when the
+// book is longer.
+std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls);
+
+// Runs the program headless as runHeadless does, with the checks. Returns
+// its exit status, or 2 when the cleaning fails (the run does not start).
+int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err);
+
+}  // namespace host
