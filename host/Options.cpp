@@ -30,8 +30,27 @@ std::string usageText() {
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
     bool haveDocument = false;
+    bool optionsEnded = false;
+    auto takeDocument = [&](std::string_view a) {
+        if (haveDocument) {
+            error = "only one document can be given";
+            return false;
+        }
+        o.document = std::string(a);
+        haveDocument = true;
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (a == "--" && !optionsEnded) {
+            // What follows is the document, even a name that starts with '-'.
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (!takeDocument(a)) return std::nullopt;
+            continue;
+        }
         auto value = [&](std::string_view name) -> const char* {
             if (i + 1 >= argc) {
                 error = std::string(name) + " needs a value";
@@ -70,14 +89,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.fontSize = n;
-        } else if (a.size() > 1 && a[0] == '-' ) {
-            error = "unknown option '" + std::string(a) + "'";
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option '" + std::string(a) + "' (a document whose name starts with '-' goes after '--')";
             return std::nullopt;
-        } else if (!haveDocument) {
-            o.document = std::string(a);
-            haveDocument = true;
-        } else {
-            error = "only one document can be given";
+        } else if (!takeDocument(a)) {
             return std::nullopt;
         }
     }
