@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 
 #include "app/Form1.h"
 #include "host/MessageLine.h"
-#include "host/PngWriter.h"
+#include "host/PageCounter.h"
+#include "host/ScreenTarget.h"
+#include "host/StopSignals.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Hooks.h"
@@ -49,7 +52,11 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     };
     auto lastReport = std::chrono::steady_clock::now();
     app::Form1* current = nullptr;
+    PageCounter pages;
+    stop::CloseOnStop closeOnStop;
     machine.hooks().afterPump.push_back([&] {
+        pages.update(machine);
+        if (current != nullptr && current->loaded()) closeOnStop.poll(current->hWnd());
         if (options.onYield && current != nullptr) options.onYield(machine, *current);
         if (options.progress == nullptr) return;
         const auto now = std::chrono::steady_clock::now();
@@ -66,8 +73,10 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         if (options.screenPng.empty() || screenSaved) return;
         screenSaved = true;
         std::string error;
-        if (!writePng(machine.desktop().screen(), options.screenPng, error))
+        if (!host::saveScreen(machine.desktop().screen(), options.screenPng, error)) {
             std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+            if (status == 0) status = 1;
+        }
     };
     {
         app::Form1 form;
@@ -75,7 +84,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         try {
             form.Show();
             win32::pumpMessages(machine);
-            if (form.loaded()) {
+            if (form.loaded() && stop::requested() == 0) {
                 const POINT origin = form.clientOrigin();
                 const auto& b = form.Command7;
                 clickAt(machine, origin.x + b.left() + b.width() / 2, origin.y + b.top() + b.height() / 2);
@@ -90,11 +99,12 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
             status = end.exitCode;
         }
         current = nullptr;
+        pages.update(machine);
         if (options.atEnd) options.atEnd(machine, form);
         if (options.progress != nullptr) *options.progress << "\n";
         saveScreen();
     }
-    return status;
+    return stop::stoppedStatus(status, pages.made(), pages.folder(), std::cerr);
 }
 
 }  // namespace host
