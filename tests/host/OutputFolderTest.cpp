@@ -90,20 +90,23 @@ TEST_F(OutputFolder, ASecondRunOnAFolderInUseIsTurnedAwayAndThePagesStayTheFirst
 struct LinkCase {
     const char* name;
     const char* link;  // beneath the output folder, made a link to a folder elsewhere
+    bool volumes;      // a book of two volumes, run with --volumes
     friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.link; }
 };
 
 class LinkedPageFolders : public OutputFolder, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LinkedPageFolders, StopTheRunBeforeItWrites) {
-    const fs::path doc = shortBook();
+    const fs::path doc = GetParam().volumes ? dir.write("long.txt", host_test::book(1'000'000)) : shortBook();
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directories(elsewhere);
     const fs::path link = out / GetParam().link;
     fs::create_directories(link.parent_path());
     fs::create_directory_symlink(elsewhere, link);
     const auto before = tree();
-    const Outcome o = run({doc.string(), "--out", out.string()});
+    std::vector<std::string> args{doc.string(), "--out", out.string()};
+    if (GetParam().volumes) args.push_back("--volumes");
+    const Outcome o = run(args);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(link.string()), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("symbolic link"), std::string::npos) << o.err;
@@ -113,8 +116,10 @@ TEST_P(LinkedPageFolders, StopTheRunBeforeItWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedPageFolders,
-                         ::testing::Values(LinkCase{"Dcim", "DCIM"}, LinkCase{"Media", "DCIM/100MEDIA"},
-                                           LinkCase{"LowerCaseMedia", "dcim/100media"}),
+                         ::testing::Values(LinkCase{"Dcim", "DCIM", false}, LinkCase{"Media", "DCIM/100MEDIA", false},
+                                           LinkCase{"LowerCaseMedia", "dcim/100media", false},
+                                           LinkCase{"SecondVolume", "vol02", true},
+                                           LinkCase{"FirstVolumesMedia", "vol01/DCIM/100MEDIA", true}),
                          [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OutputFolder, UnfinishedPageFilesOfAKilledRunAreRemovedWhenTheNextRunStarts) {
