@@ -33,11 +33,18 @@ private:
         off_t size = 0;
         bool operator==(const Seen&) const = default;
     };
-    Seen look(win32::Machine& machine) const;
+    static Seen look(const std::filesystem::path& file);
+    // Finds the next page's file as the machine will and notes how it is
+    // now: once per page, not per yield.
+    void watchNext(win32::Machine& machine);
 
     bool started_ = false;
+    // The machine finds names in any letter case; only when the folder holds
+    // a page name spelt otherwise must each page be looked up through it.
+    bool otherSpellings_ = false;
     int made_ = 0;
-    Seen next_;
+    std::filesystem::path next_;
+    Seen before_;
     std::filesystem::path folder_;
 };
 

@@ -111,6 +111,24 @@ INSTANTIATE_TEST_SUITE_P(AtMomentsOfAPage, StopSignals,
                                     "us";
                          });
 
+TEST_F(Stopped, TheCountIncludesEarlierPagesSpeltInOtherLetters) {
+    // The machine finds "b10001.JPG" for B10001.jpg and writes the new page there.
+    for (int i = 0; i < 3; ++i) dir.write("out/DCIM/100MEDIA/b1000" + std::to_string(i) + ".JPG", "an earlier page");
+    const fs::path doc = dir.write("long.txt", host_test::book(900'000));
+    auto child = start(doc);
+    ASSERT_TRUE(host_test::waitForFile(pages / "B10003.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
+    child->signal(SIGTERM);
+    ASSERT_EQ(child->wait(30s), 128 + SIGTERM);
+    std::size_t jpegs = 0;
+    for (const auto& e : fs::directory_iterator(pages)) {
+        EXPECT_EQ(host_test::pageKind(e.path()), PageKind::Jpeg) << e.path().filename();
+        ++jpegs;
+    }
+    const std::string err = host_test::slurp(dir / "stderr");
+    EXPECT_NE(err.find("after " + std::to_string(jpegs) + " pages"), std::string::npos) << err;
+    EXPECT_TRUE(fs::exists(pages / "b10001.JPG"));
+}
+
 TEST_F(Stopped, ASecondSignalEndsAtOnceAndLeavesNoTemporary) {
     const fs::path doc = dir.write("long.txt", host_test::book(900'000));
     for (int round = 0; round < 5; ++round) {
