@@ -1,6 +1,7 @@
 #include "host/HeadlessRun.h"
 
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "host/MessageLine.h"
 #include "host/ProgressLine.h"
 #include "host/PngWriter.h"
+#include "host/PageCounter.h"
+#include "host/ScreenTarget.h"
+#include "host/StopSignals.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Hooks.h"
@@ -70,7 +74,11 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         return IDOK;
     };
     app::Form1* current = nullptr;
+    PageCounter pages;
+    stop::CloseOnStop closeOnStop;
     machine.hooks().afterPump.push_back([&] {
+        pages.update(machine);
+        if (current != nullptr && current->loaded()) closeOnStop.poll(current->hWnd());
         if (options.onYield && current != nullptr) options.onYield(machine, *current);
         if (options.progress == nullptr || current == nullptr || !current->running()) return;
         if (const std::string text = progressText(machine); !text.empty()) progress.show(text);
@@ -82,8 +90,10 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         if (options.screenPng.empty() || screenSaved) return;
         screenSaved = true;
         std::string error;
-        if (!writePng(machine.desktop().screen(), options.screenPng, error))
+        if (!host::saveScreen(machine.desktop().screen(), options.screenPng, error)) {
             std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+            if (status == 0) status = 1;
+        }
     };
     {
         app::Form1 form;
@@ -91,7 +101,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         try {
             form.Show();
             win32::pumpMessages(machine);
-            if (form.loaded()) {
+            if (form.loaded() && stop::requested() == 0) {
                 const POINT origin = form.clientOrigin();
                 const auto& b = form.Command7;
                 clickAt(machine, origin.x + b.left() + b.width() / 2, origin.y + b.top() + b.height() / 2);
@@ -109,11 +119,12 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
             if (!end.detail.empty()) errors << "folivex: " << end.detail << "\n";
         }
         current = nullptr;
+        pages.update(machine);
         if (options.atEnd) options.atEnd(machine, form);
         endProgress();
         saveScreen();
     }
-    return status;
+    return stop::stoppedStatus(status, pages.made(), pages.folder(), std::cerr);
 }
 
 }  // namespace host

@@ -1,6 +1,8 @@
 #include "host/PngWriter.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,20 +14,33 @@
 namespace host {
 
 bool writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (writePng(surface, fd, error)) return true;
+    std::filesystem::remove(path);
+    return false;
+}
+
+bool writePng(const win32::pixels::Surface& surface, int fd, std::string& error) {
+    FILE* f = ::fdopen(fd, "wb");
     if (f == nullptr) {
         error = std::strerror(errno);
+        ::close(fd);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        const int err = errno;
         std::fclose(f);
-        std::filesystem::remove(path);
-        error = "cannot encode the picture";
+        error = err != 0 ? std::strerror(err) : "cannot encode the picture";
         return false;
     }
+    errno = 0;  // a failed write leaves its reason here
     png_init_io(png, f);
     const auto w = static_cast<png_uint_32>(surface.width());
     const auto h = static_cast<png_uint_32>(surface.height());
@@ -44,8 +59,11 @@ bool writePng(const win32::pixels::Surface& surface, const std::filesystem::path
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        error = std::strerror(errno);
+    // Complete on the disk before it takes the place of an earlier picture.
+    const bool flushed = std::fflush(f) == 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    if (std::fclose(f) != 0 || !flushed) {
+        error = std::strerror(flushed ? errno : err);
         return false;
     }
     return true;

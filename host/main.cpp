@@ -13,7 +13,11 @@
 #include "host/HeadlessRun.h"
 #include "host/Volumes.h"
 #include "host/Options.h"
+#include "host/OutputLock.h"
+#include "host/PageFolders.h"
+#include "host/ScreenTarget.h"
 #include "host/Session.h"
+#include "host/StopSignals.h"
 #include "platform/win32/user/Desktop.h"
 
 #if FOLIVEX_HAVE_GUI
@@ -77,6 +81,19 @@ int main(int argc, char** argv) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;
     }
+    if (const auto why = host::checkScreenTarget(options->screenPng, config.document, config.outDir)) {
+        std::cerr << "folivex: --screen will not write " << options->screenPng << ": " << *why << "\n";
+        return 2;
+    }
+    // One run per output folder, told at once when the folder is there already.
+    host::OutputLock lock;
+    auto lockOutput = [&] {
+        std::string why;
+        if (lock.take(config.outDir, why)) return true;
+        std::cerr << "folivex: cannot use the output folder " << config.outDir << ": " << why << "\n";
+        return false;
+    };
+    if (fs::is_directory(config.outDir, ec) && !lockOutput()) return 2;
     // The window opens before anything is written, so that a missing display leaves no trace.
 #if FOLIVEX_HAVE_GUI
     std::unique_ptr<host::gui::LiveWindow> window;
@@ -97,10 +114,20 @@ int main(int argc, char** argv) {
     host::BookPlan plan;
     if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
         return status;
+    const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
+    if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {
+        std::cerr << "folivex: the page folder " << *link << " is a symbolic link; pages are not written through links\n";
+        return 2;
+    }
     if (!fs::exists(config.outDir, ec) && (!fs::create_directories(config.outDir, ec) || ec)) {
         std::cerr << "folivex: cannot make the output folder " << config.outDir << ": " << ec.message() << "\n";
         return 2;
     }
+    if (!lockOutput()) return 2;
+    host::stop::catchSignals(lock.fd());
+    if (const int left = host::removePageTemporaries(lock.fd()); left > 0)
+        std::cerr << "folivex: removed " << left << " unfinished page file" << (left == 1 ? "" : "s")
+                  << " (*.~new) that an interrupted run left\n";
 
 #if FOLIVEX_HAVE_GUI
     if (window) {

@@ -9,7 +9,9 @@
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
-#include "host/PngWriter.h"
+#include "host/PageCounter.h"
+#include "host/ScreenTarget.h"
+#include "host/StopSignals.h"
 #include "host/gui/InputBridge.h"
 #include "host/gui/LiveWindow.h"
 #include "platform/runtime/Error.h"
@@ -37,7 +39,9 @@ public:
         win32::Hooks& hooks = machine_.hooks();
         // Every yield of the program: take in what the user did, show the screen.
         hooks.afterPump.push_back([this] {
+            pages_.update(machine_);
             drainEvents();
+            pollStop();
             window_.presentThrottled(screen());
         });
         hooks.waitForInput = [this] { waitForEvents(); };
@@ -57,6 +61,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     void setForm(app::Form1* form) { form_ = form; }
+    const PageCounter& pages() const { return pages_; }
 
     // The idle loop between yields: block for host events, then pump.
     void runUntilUnloaded(app::Form1& form) {
@@ -81,6 +86,7 @@ private:
             handle(bridge_.feed(e));
             drainEvents();
         }
+        pollStop();
         if (window_.framePending()) window_.presentThrottled(screen());
         return got;
     }
@@ -88,6 +94,13 @@ private:
     void drainEvents() {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) handle(bridge_.feed(e));
+    }
+
+    // A stop signal closes the window as its close box would.
+    void pollStop() {
+        if (stop::requested() == 0 || stopHandled_ || form_ == nullptr || !form_->loaded()) return;
+        stopHandled_ = true;
+        handle(InputBridge::Request::Close);
     }
 
     void handle(InputBridge::Request request) {
@@ -116,6 +129,8 @@ private:
 
     int showMessageBox(std::u16string_view caption, std::u16string_view text, UINT style) {
         if (options_.messages != nullptr) *options_.messages << messageLine(caption, text) << std::endl;
+        // After a stop signal no one is waiting to answer; OK, as the headless run does.
+        if (stop::requested() != 0) return IDOK;
         struct Depth {
             int& n;
             explicit Depth(int& d) : n(d) { ++n; }
@@ -140,6 +155,8 @@ private:
     app::Form1* form_ = nullptr;
     int modalDepth_ = 0;
     bool closePending_ = false;
+    bool stopHandled_ = false;
+    PageCounter pages_;
 };
 
 }  // namespace
@@ -168,11 +185,13 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
         if (options.atEnd) options.atEnd(form);
         if (!options.screenPng.empty()) {
             std::string error;
-            if (!writePng(machine.desktop().screen(), options.screenPng, error))
+            if (!saveScreen(machine.desktop().screen(), options.screenPng, error)) {
                 std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+                if (status == 0) status = 1;
+            }
         }
     }
-    return status;
+    return stop::stoppedStatus(status, session.pages().made(), session.pages().folder(), std::cerr);
 }
 
 }  // namespace host::gui

@@ -3,6 +3,7 @@
 // the pages it leaves.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,6 +337,19 @@ TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
     pressKey("Return");
     expectPagesAndStatus0();
     EXPECT_EQ(out(), kDoneLine + kFeedbackLine);
+}
+
+TEST_F(LiveWindow, AStopSignalWhileAMessageIsUpAnswersItAndEndsWith128PlusTheSignal) {
+    startAndReachTheEndMessage();
+    if (HasFatalFailure()) return;
+    folivex->signal(SIGTERM);
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 128 + SIGTERM);
+    // As a close: the box answered, then the feedback message, answered too.
+    EXPECT_EQ(out(), kDoneLine + kFeedbackLine);
+    const std::string err = gui_test::slurp(dir / "stderr");
+    EXPECT_NE(err.find("stopped by SIGTERM after 3 pages"), std::string::npos) << err;
 }
 
 TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {

@@ -50,6 +50,10 @@ Process::~Process() {
     }
 }
 
+void Process::signal(int sig) const {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+}
+
 bool Process::running() {
     if (status_ || pid_ <= 0) return false;
     int raw = 0;

@@ -26,6 +26,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool running();
+    void signal(int sig) const;
     // Waits up to `limit` for the end; the exit status, or nothing while it
     // still runs (or when a signal ended it: -signal).
     std::optional<int> waitForExit(std::chrono::milliseconds limit);

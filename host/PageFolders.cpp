@@ -1,0 +1,152 @@
+#include "host/PageFolders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/Volumes.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTemporarySuffix[] = ".~new";
+
+bool equalsAsciiFold(const char* name, const char* upper) {
+    for (; *name != '\0' && *upper != '\0'; ++name, ++upper) {
+        const char c = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 'a' + 'A') : *name;
+        if (c != *upper) return false;
+    }
+    return *name == '\0' && *upper == '\0';
+}
+
+bool endsWith(const char* name, const char* suffix) {
+    const std::size_t n = std::strlen(name);
+    const std::size_t k = std::strlen(suffix);
+    return n > k && std::memcmp(name + n - k, suffix, k) == 0;
+}
+
+// Calls visit(folder, name, type) for each entry of the folder `dirFd`,
+// reading it through a descriptor of its own so that no other reader's
+// place in it moves. getdents64 instead of readdir: readdir may allocate,
+// which a signal handler must not.
+template <class Visit>
+void forEachEntry(int dirFd, Visit visit) {
+    const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return;
+    alignas(struct dirent64) char buffer[2048];
+    for (;;) {
+        const ssize_t got = ::getdents64(own, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            visit(own, entry->d_name, entry->d_type);
+        }
+    }
+    ::close(own);
+}
+
+// Opens the sub-folder `name`, never through a link.
+int openFolder(int dirFd, const char* name) {
+    return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+template <class Visit>
+void forEachSubfolder(int dirFd, bool (*matches)(const char*), Visit visit) {
+    forEachEntry(dirFd, [&](int own, const char* name, unsigned char type) {
+        if (type != DT_DIR && type != DT_UNKNOWN) return;
+        if (!matches(name)) return;
+        const int fd = openFolder(own, name);
+        if (fd < 0) return;
+        visit(fd);
+        ::close(fd);
+    });
+}
+
+bool isRegularFile(int dirFd, const char* name, unsigned char type) {
+    if (type != DT_UNKNOWN) return type == DT_REG;
+    struct stat st {};
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+int removeInMediaFolder(int mediaFd) {
+    int removed = 0;
+    forEachEntry(mediaFd, [&](int own, const char* name, unsigned char type) {
+        if (endsWith(name, kTemporarySuffix) && isRegularFile(own, name, type) && ::unlinkat(own, name, 0) == 0)
+            ++removed;
+    });
+    return removed;
+}
+
+int removeBeneathAppFolder(int appFd) {
+    int removed = 0;
+    forEachSubfolder(appFd, isDcimName, [&](int dcimFd) {
+        forEachSubfolder(dcimFd, isMediaName, [&](int mediaFd) { removed += removeInMediaFolder(mediaFd); });
+    });
+    return removed;
+}
+
+bool isLink(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+// The entries of `dir` that `matches`, as found on disk.
+template <class Visit>
+void forEachNamed(const fs::path& dir, bool (*matches)(const char*), Visit visit) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (matches(it->path().filename().c_str())) visit(it->path());
+}
+
+std::optional<fs::path> linkBeneathAppFolder(const fs::path& app) {
+    std::optional<fs::path> found;
+    forEachNamed(app, isDcimName, [&](const fs::path& dcim) {
+        if (found) return;
+        if (isLink(dcim)) {
+            found = dcim;
+            return;
+        }
+        forEachNamed(dcim, isMediaName, [&](const fs::path& media) {
+            if (!found && isLink(media)) found = media;
+        });
+    });
+    return found;
+}
+
+}  // namespace
+
+bool isDcimName(const char* name) { return equalsAsciiFold(name, "DCIM"); }
+bool isMediaName(const char* name) { return equalsAsciiFold(name, "100MEDIA"); }
+
+bool isVolumeName(const char* name) {
+    if (std::strncmp(name, "vol", 3) != 0 || name[3] == '\0') return false;
+    for (const char* c = name + 3; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return false;
+    return true;
+}
+
+std::optional<fs::path> linkedPageFolder(const fs::path& outDir, std::size_t volumes) {
+    if (volumes == 0) return linkBeneathAppFolder(outDir);
+    for (std::size_t k = 0; k < volumes; ++k) {
+        const fs::path volume = outDir / volumeFolderName(k);
+        if (isLink(volume)) return volume;
+        if (auto found = linkBeneathAppFolder(volume)) return found;
+    }
+    return std::nullopt;
+}
+
+int removePageTemporaries(int outFd) {
+    int removed = removeBeneathAppFolder(outFd);
+    forEachSubfolder(outFd, isVolumeName, [&](int volumeFd) { removed += removeBeneathAppFolder(volumeFd); });
+    return removed;
+}
+
+}  // namespace host

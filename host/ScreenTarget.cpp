@@ -1,0 +1,130 @@
+#include "host/ScreenTarget.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "host/PageFolders.h"
+#include "host/PngWriter.h"
+#include "host/StopSignals.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kTemporarySuffix[] = ".~new";
+
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+    return Identity{st.st_dev, st.st_ino};
+}
+
+bool endsInPng(const std::string& name) {
+    if (name.size() <= 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return tail == ".png";
+}
+
+// The place the picture's name stands for: its folder with every link and
+// ".." resolved as far as the folder exists, then the name itself.
+fs::path placeOf(const fs::path& screen) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(screen, ec);
+    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
+    return (ec ? absolute.parent_path().lexically_normal() : folder) / absolute.filename();
+}
+
+// The page folders' parents, DIR/DCIM and DIR/volNN/DCIM, as they exist now.
+std::vector<Identity> dcimFolders(const fs::path& outDir) {
+    std::vector<Identity> found;
+    std::error_code ec;
+    auto collect = [&](const fs::path& app) {
+        for (fs::directory_iterator it(app, ec), end; !ec && it != end; it.increment(ec))
+            if (isDcimName(it->path().filename().c_str()))
+                if (const auto id = identityOf(it->path())) found.push_back(*id);
+        ec.clear();
+    };
+    collect(outDir);
+    for (fs::directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec))
+        if (isVolumeName(it->path().filename().c_str())) collect(it->path());
+    return found;
+}
+
+// Beneath DIR/DCIM by its resolved path (also when the folders are still to
+// be made), or beneath one of the existing DCIM folders by device and inode
+// (also when another mount shows the same folder elsewhere).
+bool inPageFolders(const fs::path& place, const fs::path& outDir) {
+    std::error_code ec;
+    const fs::path out = fs::weakly_canonical(fs::absolute(outDir, ec), ec);
+    const fs::path rel = place.lexically_relative(out);
+    std::vector<std::string> parts;
+    for (const auto& part : rel) parts.push_back(part.string());
+    if (!parts.empty() && parts[0] != "..") {
+        if (parts.size() >= 2 && isDcimName(parts[0].c_str())) return true;
+        if (parts.size() >= 3 && isVolumeName(parts[0].c_str()) && isDcimName(parts[1].c_str())) return true;
+    }
+    const std::vector<Identity> dcims = dcimFolders(outDir);
+    for (fs::path up = place.parent_path();; up = up.parent_path()) {
+        if (const auto id = identityOf(up))
+            for (const Identity& d : dcims)
+                if (*id == d) return true;
+        if (up == up.parent_path()) break;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> checkScreenTarget(const fs::path& screen, const fs::path& document, const fs::path& outDir) {
+    if (screen.empty()) return std::nullopt;
+    if (!endsInPng(screen.filename().string())) return "its name does not end in .png";
+    const fs::path place = placeOf(screen);
+    std::error_code ec;
+    if (fs::is_directory(place, ec)) return "it is a folder";
+    const auto target = identityOf(place);
+    const auto doc = identityOf(document);
+    if (target && doc && *target == *doc) return "it is the document";
+    if (inPageFolders(place, outDir)) return "it lies in the page folders under " + (outDir / "DCIM").string();
+    return std::nullopt;
+}
+
+bool saveScreen(const win32::pixels::Surface& surface, const fs::path& screen, std::string& why) {
+    const fs::path place = placeOf(screen);
+    const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const std::string name = place.filename().string();
+    const std::string temporary = name + kTemporarySuffix;
+    ::unlinkat(dir, temporary.c_str(), 0);
+    stop::watchTemporary(dir, temporary.c_str());
+    bool saved = false;
+    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+    } else if (writePng(surface, fd, why)) {
+        saved = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
+        if (!saved) why = std::strerror(errno);
+    }
+    if (!saved) ::unlinkat(dir, temporary.c_str(), 0);
+    stop::forgetTemporary();
+    ::close(dir);
+    return saved;
+}
+
+}  // namespace host

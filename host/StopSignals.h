@@ -1,0 +1,43 @@
+// SIGINT, SIGTERM and SIGHUP during a run: the first ends the run as a close
+// of the window does (the page being made is finished, the date set back);
+// a second ends the process at once. Either way no temporary file is left.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "platform/win32/Types.h"
+
+namespace host::stop {
+
+// Catches the three signals, except those ignored when the program started
+// (as under nohup). `outFd` is the output folder, open for reading: a second
+// signal removes the temporaries in its page folders before the process
+// ends with status 128 + that signal's number.
+void catchSignals(int outFd);
+
+// The signal that asked the run to stop, or 0.
+int requested();
+
+// A temporary file outside the page folders, named `name` in the folder
+// `dirFd`, that a second signal removes too; forgotten again once renamed.
+// `name` must stay valid while watched.
+void watchTemporary(int dirFd, const char* name);
+void forgetTemporary();
+
+// Closes the program's window once, at the first yield after a stop was asked
+// for, as the window's close box would.
+class CloseOnStop {
+public:
+    void poll(HWND form);
+
+private:
+    bool posted_ = false;
+};
+
+// After a run that a signal stopped: tells `err` how many pages were made and
+// where, and returns 128 + the signal's number. Otherwise, or when the run
+// failed on its own (a status other than 0), returns `status`.
+int stoppedStatus(int status, int pages, const std::filesystem::path& folder, std::ostream& err);
+
+}  // namespace host::stop
