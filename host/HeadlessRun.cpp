@@ -10,7 +10,7 @@
 #include "host/MessageLine.h"
 #include "host/ProgressLine.h"
 #include "host/PngWriter.h"
-#include "host/PageCounter.h"
+#include "host/RunChecks.h"
 #include "host/ScreenTarget.h"
 #include "host/StopSignals.h"
 #include "platform/notepad/NotepadWindow.h"
@@ -74,10 +74,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         return IDOK;
     };
     app::Form1* current = nullptr;
-    PageCounter pages;
     stop::CloseOnStop closeOnStop;
     machine.hooks().afterPump.push_back([&] {
-        pages.update(machine);
         if (current != nullptr && current->loaded()) closeOnStop.poll(current->hWnd());
         if (options.onYield && current != nullptr) options.onYield(machine, *current);
         if (options.progress == nullptr || current == nullptr || !current->running()) return;
@@ -85,6 +83,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     });
 
     int status = 0;
+    std::int32_t lastPage = 0;
     bool screenSaved = false;
     auto saveScreen = [&] {
         if (options.screenPng.empty() || screenSaved) return;
@@ -119,12 +118,12 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
             if (!end.detail.empty()) errors << "folivex: " << end.detail << "\n";
         }
         current = nullptr;
-        pages.update(machine);
+        lastPage = form.lastPageIndex();
         if (options.atEnd) options.atEnd(machine, form);
         endProgress();
         saveScreen();
     }
-    return stop::stoppedStatus(status, pages.made(), pages.folder(), std::cerr);
+    return stop::stoppedStatus(status, pagesMade(lastPage), config.outDir / "DCIM" / "100MEDIA", std::cerr);
 }
 
 }  // namespace host

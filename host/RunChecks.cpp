@@ -17,6 +17,10 @@ std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
     return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);
 }
 
+std::uint64_t pagesMade(std::int32_t lastPageIndex) {
+    return lastPageIndex >= kFirstPage ? static_cast<std::uint64_t>(lastPageIndex - kFirstPage + 1) : 0;
+}
+
 int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err) {
     if (checks.clean) {
         if (const int status = cleanEarlierPages(config.outDir, err); status != 0) return status;
@@ -29,7 +33,7 @@ int runChecked(const SessionConfig& config, HeadlessOptions options, const RunCh
     };
     const int status = runHeadless(config, options);
 
-    const std::uint64_t made = lastPage >= kFirstPage ? static_cast<std::uint64_t>(lastPage - kFirstPage + 1) : 0;
+    const std::uint64_t made = pagesMade(lastPage);
     if (status == 0 && checks.plannedPages && made != *checks.plannedPages)
         err << "folivex: planned " << *checks.plannedPages << " pages but made " << made << "\n";
     tellEarlierPages(config.outDir, lastPage, err);

@@ -22,6 +22,9 @@ struct RunChecks {
 // book is longer.
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls);
 
+// The page files a run made, told by the last page it wrote (0: none).
+std::uint64_t pagesMade(std::int32_t lastPageIndex);
+
 // Runs the program headless as runHeadless does, with the checks. Returns
 // its exit status, or 2 when the cleaning fails (the run does not start).
 int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err);

@@ -95,7 +95,7 @@ void CloseOnStop::poll(HWND form) {
     PostMessageW(form, WM_CLOSE, 0, 0);
 }
 
-int stoppedStatus(int status, int pages, const std::filesystem::path& folder, std::ostream& err) {
+int stoppedStatus(int status, std::uint64_t pages, const std::filesystem::path& folder, std::ostream& err) {
     const int sig = requested();
     if (sig == 0 || status != 0) return status;
     err << "folivex: stopped by " << signalName(sig) << " after " << pages << (pages == 1 ? " page" : " pages")

@@ -3,6 +3,7 @@
 // a second ends the process at once. Either way no temporary file is left.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 
@@ -38,6 +39,6 @@ private:
 // After a run that a signal stopped: tells `err` how many pages were made and
 // where, and returns 128 + the signal's number. Otherwise, or when the run
 // failed on its own (a status other than 0), returns `status`.
-int stoppedStatus(int status, int pages, const std::filesystem::path& folder, std::ostream& err);
+int stoppedStatus(int status, std::uint64_t pages, const std::filesystem::path& folder, std::ostream& err);
 
 }  // namespace host::stop

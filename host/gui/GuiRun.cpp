@@ -9,7 +9,7 @@
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
-#include "host/PageCounter.h"
+#include "host/RunChecks.h"
 #include "host/ScreenTarget.h"
 #include "host/StopSignals.h"
 #include "host/gui/InputBridge.h"
@@ -39,7 +39,6 @@ public:
         win32::Hooks& hooks = machine_.hooks();
         // Every yield of the program: take in what the user did, show the screen.
         hooks.afterPump.push_back([this] {
-            pages_.update(machine_);
             drainEvents();
             pollStop();
             window_.presentThrottled(screen());
@@ -61,7 +60,6 @@ public:
     Session& operator=(const Session&) = delete;
 
     void setForm(app::Form1* form) { form_ = form; }
-    const PageCounter& pages() const { return pages_; }
 
     // The idle loop between yields: block for host events, then pump.
     void runUntilUnloaded(app::Form1& form) {
@@ -156,7 +154,6 @@ private:
     int modalDepth_ = 0;
     bool closePending_ = false;
     bool stopHandled_ = false;
-    PageCounter pages_;
 };
 
 }  // namespace
@@ -169,6 +166,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     watchDocument(machine, config.document, std::cerr);
 
     int status = 0;
+    std::int32_t lastPage = 0;
     {
         app::Form1 form;
         session.setForm(&form);
@@ -182,6 +180,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
         session.setForm(nullptr);
+        lastPage = form.lastPageIndex();
         if (options.atEnd) options.atEnd(form);
         if (!options.screenPng.empty()) {
             std::string error;
@@ -191,7 +190,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             }
         }
     }
-    return stop::stoppedStatus(status, session.pages().made(), session.pages().folder(), std::cerr);
+    return stop::stoppedStatus(status, pagesMade(lastPage), config.outDir / "DCIM" / "100MEDIA", std::cerr);
 }
 
 }  // namespace host::gui
