@@ -78,8 +78,9 @@ file(READ ${PROJECT_SOURCE_DIR}/doc/package-description.txt CPACK_PACKAGE_DESCRI
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The DEB generator installs below /usr by itself; CPACK_PACKAGING_INSTALL_PREFIX
+# would also put the source tarball's files under usr/.
 # Dependencies: what dpkg-shlibdeps finds for the installed binaries, worked
 # out when cpack runs (CPackProjectConfig.cmake), plus the fonts. CPack's own
 # CPACK_DEBIAN_PACKAGE_SHLIBDEPS would also put ldconfig calls into postinst
@@ -112,4 +113,7 @@ set(CPACK_SOURCE_IGNORE_FILES
   "\\.deb$"
   "~$"
   "\\.swp$")
+# CPack writes the patterns into CPackSourceConfig.cmake as they are, where
+# they are read once more: their backslashes have to survive that.
+string(REPLACE "\\" "\\\\" CPACK_SOURCE_IGNORE_FILES "${CPACK_SOURCE_IGNORE_FILES}")
 include(CPack)
