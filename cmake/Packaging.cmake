@@ -47,6 +47,14 @@ string(REGEX REPLACE "\n \n" "\n .\n" licence "${licence}")
 string(REGEX REPLACE "\n \n" "\n .\n" FOLIVEX_LICENSE_TEXT "${licence}")
 configure_file(${PROJECT_SOURCE_DIR}/doc/copyright.in ${docDir}/copyright @ONLY)
 
+# The package's changelog, in Debian's format, made here so that a malformed
+# CHANGELOG.md stops the configuration; written only when it changes.
+folivex_changelog_to_debian(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_NAME} "${FOLIVEX_MAINTAINER}"
+                            ${FOLIVEX_DEBIAN_DISTRIBUTION} debianChangelog)
+file(WRITE ${docDir}/changelog.Debian.part "${debianChangelog}")
+file(COPY_FILE ${docDir}/changelog.Debian.part ${docDir}/changelog.Debian ONLY_IF_DIFFERENT)
+file(REMOVE ${docDir}/changelog.Debian.part)
+
 # Debian wants the manual page and the changelog compressed with gzip -9n
 # (no name, no time stamp), so the package comes out the same on every build.
 find_program(FOLIVEX_GZIP gzip REQUIRED)
@@ -56,12 +64,9 @@ add_custom_command(OUTPUT ${docDir}/man1/folivex.1.gz
   DEPENDS ${docDir}/folivex.1
   VERBATIM)
 add_custom_command(OUTPUT ${docDir}/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${docDir}/changelog
-          -DPACKAGE=${PROJECT_NAME} -DMAINTAINER=${FOLIVEX_MAINTAINER}
-          -DDISTRIBUTION=${FOLIVEX_DEBIAN_DISTRIBUTION} -P ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake
+  COMMAND ${CMAKE_COMMAND} -E copy ${docDir}/changelog.Debian ${docDir}/changelog
   COMMAND ${FOLIVEX_GZIP} -9nf ${docDir}/changelog
-  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake
-          ${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake
+  DEPENDS ${docDir}/changelog.Debian
   VERBATIM)
 add_custom_target(folivex_docs ALL DEPENDS ${docDir}/man1/folivex.1.gz ${docDir}/changelog.gz)
 
