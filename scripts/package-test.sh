@@ -65,7 +65,8 @@ on_exit() {
   local status=$?
   unmount_root
   if [ $status -ne 0 ]; then
-    echo "package-test: FAILED (status $status) after ${SECONDS}s; the root stays in $root for a look" >&2
+    echo "package-test: FAILED (status $status) after ${SECONDS}s" >&2
+    [ ! -d "$root" ] || echo "package-test: the root stays in $root for a look" >&2
   fi
 }
 trap on_exit EXIT
