@@ -143,6 +143,20 @@ bool deniedByPermissions(Machine& m, int folderFd, const struct stat* entry) {
 
 HANDLE invalid() { return INVALID_HANDLE_VALUE; }
 
+// Reasons the machine gives for refusing a change itself.
+constexpr const char* kIsFolder = "it is a folder";
+constexpr const char* kIsLink = "it is a symbolic link, and nothing is written through links";
+constexpr const char* kIsReadOnly = "it is read-only";
+
+std::unique_ptr<FileObject> fileFor(int fd, const Target& t, bool canWrite) {
+    auto f = std::make_unique<FileObject>();
+    f->fd = fd;
+    f->host = t.resolved->host;
+    f->windowsPath = t.windows;
+    f->canWrite = canWrite;
+    return f;
+}
+
 HANDLE openForReading(Machine& m, const Target& t) {
     const DriveTable::Resolved& r = *t.resolved;
     if (!r.exists) {
@@ -150,7 +164,7 @@ HANDLE openForReading(Machine& m, const Target& t) {
         return invalid();
     }
     if (isDirectory(r.host)) {
-        failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), "it is a folder");
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), kIsFolder);
         return invalid();
     }
     // Reading may follow a link: only changes stay beneath the drive.
@@ -159,12 +173,8 @@ HANDLE openForReading(Machine& m, const Target& t) {
         failOn(m, files::errorFromErrno(errno), t, errno);
         return invalid();
     }
-    auto f = std::make_unique<FileObject>();
-    f->fd = fd;
-    f->host = r.host;
-    f->windowsPath = t.windows;
     m.setLastError(ERROR_SUCCESS);
-    return m.objects().add(std::move(f));
+    return m.objects().add(fileFor(fd, t, false));
 }
 
 HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD disposition) {
@@ -175,11 +185,11 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     const bool exists = folder->status(st);
     const std::string host = r.host.string();
     if (exists && S_ISDIR(st.st_mode)) {
-        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is a folder");
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
         return invalid();
     }
     if (exists && S_ISLNK(st.st_mode)) {
-        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is a symbolic link, and nothing is written through links");
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsLink);
         return invalid();
     }
     const bool read = (access & GENERIC_READ) != 0;
@@ -205,7 +215,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         return invalid();
     }
     if ((truncates || write) && exists && (st.st_mode & S_IWUSR) == 0) {
-        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, "it is read-only");
+        failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsReadOnly);
         return invalid();
     }
     if ((truncates || write || !exists) && deniedByPermissions(m, folder->fd(), exists ? &st : nullptr)) {
@@ -217,11 +227,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         failOn(m, files::errorFromErrno(errno), t, errno);
         return invalid();
     }
-    auto f = std::make_unique<FileObject>();
-    f->fd = fd;
-    f->host = r.host;
-    f->windowsPath = t.windows;
-    f->canWrite = write;
+    auto f = fileFor(fd, t, write);
     FaultInjection::WriteFault& fault = m.faults().write;
     if (fault.file > 0 && --fault.file == 0) {
         f->failAtByte = fault.atByte;
@@ -539,7 +545,7 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     if (!folder->status(st)) return failMissing(*m, t);
     if (S_ISLNK(st.st_mode))
         return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(),
-                      "it is a symbolic link, and nothing is written through links");
+                      kIsLink);
     const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
     const bool ok = files::setAttributes(fd, attributes);
@@ -559,9 +565,9 @@ BOOL DeleteFileA(LPCSTR path) {
     struct stat st {};
     if (!folder->status(st)) return failMissing(*m, t);
     const std::string host = t.resolved->host.string();
-    if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, "it is a folder");
+    if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-        return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, "it is read-only");
+        return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsReadOnly);
     if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
     if (::unlinkat(folder->fd(), folder->name().c_str(), 0) != 0)
         return failOn(*m, files::errorFromErrno(errno), t, errno);
@@ -586,9 +592,9 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
             return failOn(*m, ERROR_ALREADY_EXISTS, dst.windows, host, "it exists already");
         // A link in the way is replaced itself; its target is not touched.
-        if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, "it is a folder");
+        if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, kIsFolder);
         if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-            return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, "it is read-only");
+            return failOn(*m, ERROR_ACCESS_DENIED, dst.windows, host, kIsReadOnly);
     }
     if (deniedByPermissions(*m, srcFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, src, EACCES);
     if (deniedByPermissions(*m, dstFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, dst, EACCES);
