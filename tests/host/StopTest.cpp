@@ -5,7 +5,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "Child.h"
@@ -81,11 +82,13 @@ TEST_P(StopSignals, FinishThePageAndEndWith128PlusTheSignal) {
     EXPECT_EQ(*status, 128 + c.sig);
 
     const std::string err = host_test::slurp(dir / "stderr");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(err, m, std::regex(std::string("stopped by ") + c.name + " after ([0-9]+) page")))
-        << err;
+    const std::string said = std::string("stopped by ") + c.name + " after ";
+    const std::size_t at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    const std::size_t count = std::strtoul(err.c_str() + at + said.size(), nullptr, 10);
+    ASSERT_NE(err.find(" page", at + said.size()), std::string::npos) << err;
     const std::vector<fs::path> files = pageFiles();
-    EXPECT_EQ(std::stoul(m[1].str()), files.size());
+    EXPECT_EQ(count, files.size());
     ASSERT_GE(files.size(), 1u);
     EXPECT_LT(files.size(), 2000u);
     // As after a close: the feedback message, and the page being made finished.
