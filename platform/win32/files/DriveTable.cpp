@@ -137,6 +137,20 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         return r;
     }
 
+    // A missing last part in a folder spelled as it is on disk (a new
+    // file, a temporary) costs a look at the folder and its index.
+    if (n > first) {
+        const std::size_t slash = exact.rfind('/');
+        const std::string folder = exact.substr(0, slash);
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            r.parentExists = true;
+            const auto onDisk = index_.find(folder, parsed->components[n - 1]);
+            r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
+            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0;
+            return r;
+        }
+    }
+
     // Otherwise component by component, finding each without regard to case.
     std::string current = best->host.string();
     bool exists = ::stat(current.c_str(), &st) == 0;
