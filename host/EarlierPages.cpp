@@ -118,8 +118,9 @@ Removal removePageFiles(const fs::path& folder) {
     return r;
 }
 
-int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
-    const auto folder = pagesFolder(appFolder);
+int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) { return cleanPageFolder(pagesFolder(appFolder), err); }
+
+int cleanPageFolder(const std::optional<fs::path>& folder, std::ostream& err) {
     const Removal r = folder ? removePageFiles(*folder) : Removal{};
     if (r.error) {
         err << "folivex: " << *r.error << "\n";
@@ -132,9 +133,11 @@ int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
 }
 
 void tellEarlierPages(const fs::path& appFolder, std::int32_t lastPage, std::ostream& err) {
-    if (lastPage <= 0) return;
-    const auto folder = pagesFolder(appFolder);
-    if (!folder) return;
+    tellEarlierPagesIn(pagesFolder(appFolder), lastPage, err);
+}
+
+void tellEarlierPagesIn(const std::optional<fs::path>& folder, std::int32_t lastPage, std::ostream& err) {
+    if (lastPage <= 0 || !folder) return;
     const PageFiles f = pageFilesAbove(*folder, lastPage);
     if (f.count == 0) return;
     err << "folivex: ";

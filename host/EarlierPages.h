@@ -42,9 +42,12 @@ Removal removePageFiles(const std::filesystem::path& folder);
 // --clean: removes the page files an earlier run left in the application
 // folder and says how many on `err`. 0, or 2 after saying why not.
 int cleanEarlierPages(const std::filesystem::path& appFolder, std::ostream& err);
+// The same for one page folder (a volume's), when it is there.
+int cleanPageFolder(const std::optional<std::filesystem::path>& folder, std::ostream& err);
 
 // After a run that ended at page file number `lastPage`: names the page files
 // beyond it, which an earlier run left, on `err`.
 void tellEarlierPages(const std::filesystem::path& appFolder, std::int32_t lastPage, std::ostream& err);
+void tellEarlierPagesIn(const std::optional<std::filesystem::path>& folder, std::int32_t lastPage, std::ostream& err);
 
 }  // namespace host
