@@ -1,10 +1,12 @@
 #include "host/BookRun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
+#include "host/EarlierPages.h"
 #include "host/PageFolders.h"
 #include "host/RunChecks.h"
 #include "host/Volumes.h"
@@ -67,8 +69,10 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
     return 0;
 }
 
-int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err, bool clean) {
+namespace {
+
+int runParts(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+             std::ostream& err, bool clean) {
     HeadlessOptions run = options;
     if (run.errors == nullptr) run.errors = &err;
     // A document changed since it was counted would not match its plan.
@@ -122,6 +126,18 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
         clockStart += static_cast<std::int64_t>(pagesMade(lastPage)) * kDaysBetweenPages * win32::Clock::kTicksPerDay;
     }
     return 0;
+}
+
+}  // namespace
+
+int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+            std::ostream& err, bool clean) {
+    // Volume folders beyond this book's, left by a longer one, would follow it on the card.
+    const std::size_t used = volumes ? std::max<std::size_t>(plan.starts.size(), 1) : 1;
+    if (clean && cleanLaterFolders(config.outDir, used, err) != 0) return 2;
+    const int status = runParts(config, options, volumes, plan, err, clean);
+    tellLaterFolders(config.outDir, used, err);
+    return status;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/PageImage.h"
@@ -186,6 +187,18 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
                                 "); the pages made so far are kept\n");
     EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
+}
+
+TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) {
+    host::SessionConfig cfg = config(dir.write("book.txt", "One screen of text.\n"));
+    // Not made beforehand: the program's MkDir of DCIM\100MEDIA makes it.
+    cfg.mediaFolder = cfg.outDir / "DCIM" / "105MEDIA";
+    const app_tests::RunResult r = run(cfg);
+    ASSERT_EQ(r.status, 0);
+    const std::string end = "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";  // the program's own name
+    EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), end), r.messages.end());
+    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 3u);
+    EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "100MEDIA"));
 }
 
 TEST(VolumeFolders, AreNumbered100MediaTo999MediaAndABookNeedingMoreIsRefused) {
