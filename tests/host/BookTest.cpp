@@ -56,7 +56,7 @@ std::string book(std::size_t chars) {
     return s;
 }
 
-TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
+TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesInOneDcimInOrderByFolderNameAndDate) {
     testing_support::TempDir dir;
     const fs::path doc = dir.write("long.txt", book(3'000'000));
     // The volumes read the book in place: nothing goes to the temporary folder.
