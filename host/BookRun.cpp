@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::int64_t kDaysBetweenPages = 3;
+// 2108-01-01 00:00 UTC: a FAT file system, as on a viewer's memory card,
+// keeps no later date.
+constexpr std::int64_t kPastFatDates = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
 
 // The page folders the runs of a book write to, and how many page files each.
 std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
@@ -95,6 +98,11 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     // into the next DCIM/1NNMEDIA; its machine's clock starts where the
     // dates of the volume before stopped, so the book sorts by date too.
     std::int64_t clockStart = options.clockStart.value_or(win32::Clock::hostNow());
+    const std::uint64_t files = plan.pages + plan.starts.size();  // each volume repeats its last page
+    if (clockStart + static_cast<std::int64_t>(files - 1) * kDaysBetweenPages * win32::Clock::kTicksPerDay >=
+        kPastFatDates)
+        err << "folivex: the book's last pages are dated after 2107, which a FAT memory card cannot keep; "
+               "copied onto one, they will not sort by date\n";
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
         SessionConfig volume = planned;

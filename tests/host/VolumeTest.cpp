@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "app/PageImage.h"
 #include "app/RunFixture.h"
@@ -187,6 +188,29 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
                                 "); the pages made so far are kept\n");
     EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
+}
+
+TEST_F(Volumes, ABookDatedPast2107IsToldItWillNotSortByDateOnAFatCard) {
+    std::string utf8;
+    for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
+    const fs::path doc = dir.write("book.txt", utf8);
+    const host::BookPlan book = plan(doc);
+    const std::int64_t files = static_cast<std::int64_t>(book.pages + book.starts.size());
+    // 2108-01-01, FAT's first date out of reach, in FILETIME ticks.
+    const std::int64_t pastFat = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
+    const std::int64_t lastPageAtEdge = pastFat - (files - 1) * 3 * win32::Clock::kTicksPerDay;
+    for (const auto& [start, warned] : {std::pair{lastPageAtEdge - 3600 * win32::Clock::kTicksPerSecond, false},
+                                        std::pair{lastPageAtEdge, true}}) {
+        std::ostringstream errors;
+        host::HeadlessOptions o = options(errors);
+        o.clockStart = start;
+        host::SessionConfig cfg = config(doc);
+        ASSERT_EQ(host::runBook(cfg, o, true, book, errors), 0) << errors.str();
+        EXPECT_EQ(errors.str().find("dated after 2107") != std::string::npos, warned) << errors.str();
+        // Told exactly when the last page is dated so.
+        const fs::path last = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(book.starts.size() - 1)).back();
+        EXPECT_EQ(dayOf(last) >= 4'354'819'200LL / 86400, warned) << last;
+    }
 }
 
 TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) {
