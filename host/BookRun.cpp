@@ -1,11 +1,16 @@
 #include "host/BookRun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "app/Form1.h"
 #include "host/DocumentWatch.h"
+#include "host/EarlierPages.h"
+#include "host/PageFolders.h"
 #include "host/RunChecks.h"
 #include "host/Volumes.h"
+#include "platform/win32/kernel/Clock.h"
 
 namespace host {
 
@@ -13,16 +18,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::int64_t kDaysBetweenPages = 3;
+// 2108-01-01 00:00 UTC: a FAT file system, as on a viewer's memory card,
+// keeps no later date.
+constexpr std::int64_t kPastFatDates = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
+
 // The page folders the runs of a book write to, and how many page files each.
 std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
     if (!volumes || plan.starts.size() <= 1)
-        return {PageFolder{config.outDir, plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun}};
+        return {PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun}};
     std::vector<PageFolder> runs;
     std::uint64_t left = plan.pages;
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         const std::uint64_t pages = std::min(left, kPagesPerRun);
         left -= pages;
-        runs.push_back(PageFolder{config.outDir / volumeFolderName(k), pageFilesFor(pages)});
+        runs.push_back(PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages)});
     }
     return runs;
 }
@@ -45,6 +55,10 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
         return 1;
     }
     if (longBook && volumes) {
+        if (const auto why = volumesRefused(plan.starts.size())) {
+            err << "folivex: the book needs " << plan.pages << " pages: " << *why << "\n";
+            return 2;
+        }
         err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun
             << "; capturing it as " << plan.starts.size() << " volumes\n";
     } else if (longBook) {
@@ -58,8 +72,10 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
     return 0;
 }
 
-int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-            std::ostream& err, bool clean) {
+namespace {
+
+int runParts(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+             std::ostream& err, bool clean) {
     HeadlessOptions run = options;
     if (run.errors == nullptr) run.errors = &err;
     // A document changed since it was counted would not match its plan.
@@ -78,29 +94,58 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
         return runChecked(planned, run, checks, err);
     }
 
-    // Each volume is a run of its own on its part of the file, read in place.
+    // Each volume is a run of its own on its part of the file, read in place,
+    // into the next DCIM/1NNMEDIA; its machine's clock starts where the
+    // dates of the volume before stopped, so the book sorts by date too.
+    std::int64_t clockStart = options.clockStart.value_or(win32::Clock::hostNow());
+    const std::uint64_t files = plan.pages + plan.starts.size();  // each volume repeats its last page
+    if (clockStart + static_cast<std::int64_t>(files - 1) * kDaysBetweenPages * win32::Clock::kTicksPerDay >=
+        kPastFatDates)
+        err << "folivex: the book's last pages are dated after 2107, which a FAT memory card cannot keep; "
+               "copied onto one, they will not sort by date\n";
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
         SessionConfig volume = planned;
-        volume.outDir = config.outDir / volumeFolderName(k);
+        volume.mediaFolder = volumeMediaFolder(config.outDir, k);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
         std::error_code ec;
-        fs::create_directories(volume.outDir, ec);
+        fs::create_directories(volume.mediaFolder, ec);
         if (ec) {
-            err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.outDir << ": " << ec.message()
-                << "\n";
+            err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.mediaFolder << ": "
+                << ec.message() << "\n";
             return 2;
         }
+        HeadlessOptions volumeRun = run;
+        volumeRun.clockStart = clockStart;
+        std::int32_t lastPage = 0;
+        volumeRun.atEnd = [&](win32::Machine& machine, app::Form1& form) {
+            lastPage = form.lastPageIndex();
+            if (run.atEnd) run.atEnd(machine, form);
+        };
         if (options.progress != nullptr)
             *options.progress << "volume " << k + 1 << " of " << plan.starts.size() << "\n";
         // Every volume but the last is a full run.
         const std::uint64_t screenfuls =
             k + 1 < plan.starts.size() ? plan.pagesPerVolume : plan.pages - k * plan.pagesPerVolume;
-        if (const int status = runChecked(volume, run, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
+        if (const int status = runChecked(volume, volumeRun, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
             status != 0)
             return status;
+        // Page n of a run is dated 3 (n - 1) days on; the next volume's first, 3 days after this one's last.
+        clockStart += static_cast<std::int64_t>(pagesMade(lastPage)) * kDaysBetweenPages * win32::Clock::kTicksPerDay;
     }
     return 0;
+}
+
+}  // namespace
+
+int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+            std::ostream& err, bool clean) {
+    // Volume folders beyond this book's, left by a longer one, would follow it on the card.
+    const std::size_t used = volumes ? std::max<std::size_t>(plan.starts.size(), 1) : 1;
+    if (clean && cleanLaterFolders(config.outDir, used, err) != 0) return 2;
+    const int status = runParts(config, options, volumes, plan, err, clean);
+    tellLaterFolders(config.outDir, used, err);
+    return status;
 }
 
 }  // namespace host

@@ -13,13 +13,15 @@ namespace host {
 // folder it will be made in) has room for the pages the book needs, within
 // one run or in all volumes. Returns 0, or 2 after telling `err` why not (1
 // when the document changed while it was counted); `plan` receives the
-// book's plan.
+// book's plan. A book of more volumes than DCIM can number (999MEDIA is the
+// last folder) is refused.
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
 
-// Runs the book as one run, or as volumes DIR/vol01, DIR/vol02 ... when
-// asked and needed, each reading its part of the document in place and
-// checked against the plan (RunChecks); `clean` removes an earlier run's
-// page files before each run. Returns the exit status of the program; 1
+// Runs the book as one run, or as volumes DIR/DCIM/100MEDIA, 101MEDIA ...
+// when asked and needed, each reading its part of the document in place,
+// dated on from the volume before, and checked against the plan
+// (RunChecks); `clean` removes an earlier run's page files from each run's
+// folder before it. Returns the exit status of the program; 1
 // when the document changed since it was counted.
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
             std::ostream& err, bool clean = false);

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
+
+#include "host/PageFolders.h"
 
 namespace host {
 
@@ -66,6 +69,25 @@ bool forEachPageFile(const fs::path& folder, std::string& error,
     return ok;
 }
 
+// The folders DCIM/NNNMEDIA numbered `from` and above that hold page files,
+// by number, with how many each.
+std::map<int, std::pair<fs::path, std::size_t>> laterFolders(const fs::path& appFolder, int from) {
+    std::map<int, std::pair<fs::path, std::size_t>> found;
+    const auto dcim = subfolder(appFolder, "DCIM");
+    if (!dcim) return found;
+    std::error_code ec;
+    for (fs::directory_iterator it(*dcim, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!isVolumeMediaName(name.c_str())) continue;
+        const int number = std::stoi(name.substr(0, 3));
+        std::error_code sec;
+        if (number < from || fs::symlink_status(it->path(), sec).type() != fs::file_type::directory) continue;
+        const std::size_t files = pageFilesAbove(it->path(), -1).count;
+        if (files > 0) found[number] = {it->path(), files};
+    }
+    return found;
+}
+
 }  // namespace
 
 std::optional<int> pageNumber(std::string_view name) {
@@ -118,8 +140,9 @@ Removal removePageFiles(const fs::path& folder) {
     return r;
 }
 
-int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
-    const auto folder = pagesFolder(appFolder);
+int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) { return cleanPageFolder(pagesFolder(appFolder), err); }
+
+int cleanPageFolder(const std::optional<fs::path>& folder, std::ostream& err) {
     const Removal r = folder ? removePageFiles(*folder) : Removal{};
     if (r.error) {
         err << "folivex: " << *r.error << "\n";
@@ -132,9 +155,11 @@ int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
 }
 
 void tellEarlierPages(const fs::path& appFolder, std::int32_t lastPage, std::ostream& err) {
-    if (lastPage <= 0) return;
-    const auto folder = pagesFolder(appFolder);
-    if (!folder) return;
+    tellEarlierPagesIn(pagesFolder(appFolder), lastPage, err);
+}
+
+void tellEarlierPagesIn(const std::optional<fs::path>& folder, std::int32_t lastPage, std::ostream& err) {
+    if (lastPage <= 0 || !folder) return;
     const PageFiles f = pageFilesAbove(*folder, lastPage);
     if (f.count == 0) return;
     err << "folivex: ";
@@ -146,6 +171,30 @@ void tellEarlierPages(const fs::path& appFolder, std::int32_t lastPage, std::ost
         err << " are from an earlier run";
     }
     err << " (--clean removes them before a run)\n";
+}
+
+void tellLaterFolders(const fs::path& appFolder, std::size_t used, std::ostream& err) {
+    const auto later = laterFolders(appFolder, 100 + static_cast<int>(used));
+    if (later.empty()) return;
+    std::size_t files = 0;
+    for (const auto& [number, folder] : later) files += folder.second;
+    const std::string first = later.begin()->second.first.filename().string();
+    const std::string last = later.rbegin()->second.first.filename().string();
+    err << "folivex: ";
+    if (later.size() == 1) {
+        err << "the folder " << first;
+    } else {
+        err << "the folders " << first << (later.size() == 2 ? ", " : " \xE2\x80\xA6 ") << last;
+    }
+    err << " in " << later.begin()->second.first.parent_path().string() << " hold" << (later.size() == 1 ? "s " : " ")
+        << files << (files == 1 ? " page file" : " page files")
+        << " from an earlier run, shown after this book (--clean removes them before a run)\n";
+}
+
+int cleanLaterFolders(const fs::path& appFolder, std::size_t used, std::ostream& err) {
+    for (const auto& [number, folder] : laterFolders(appFolder, 100 + static_cast<int>(used)))
+        if (cleanPageFolder(folder.first, err) != 0) return 2;
+    return 0;
 }
 
 }  // namespace host

@@ -42,9 +42,19 @@ Removal removePageFiles(const std::filesystem::path& folder);
 // --clean: removes the page files an earlier run left in the application
 // folder and says how many on `err`. 0, or 2 after saying why not.
 int cleanEarlierPages(const std::filesystem::path& appFolder, std::ostream& err);
+// The same for one page folder (a volume's), when it is there.
+int cleanPageFolder(const std::optional<std::filesystem::path>& folder, std::ostream& err);
 
 // After a run that ended at page file number `lastPage`: names the page files
 // beyond it, which an earlier run left, on `err`.
 void tellEarlierPages(const std::filesystem::path& appFolder, std::int32_t lastPage, std::ostream& err);
+void tellEarlierPagesIn(const std::optional<std::filesystem::path>& folder, std::int32_t lastPage, std::ostream& err);
+
+// The volume folders DIR/DCIM/1NNMEDIA beyond the `used` first ones (100MEDIA
+// ... ) that hold page files: a longer book's volumes, which a viewer would
+// show after this book. Told about after a book, emptied by --clean before
+// it (0, or 2 after saying why not).
+void tellLaterFolders(const std::filesystem::path& appFolder, std::size_t used, std::ostream& err);
+int cleanLaterFolders(const std::filesystem::path& appFolder, std::size_t used, std::ostream& err);
 
 }  // namespace host

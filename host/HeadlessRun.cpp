@@ -123,7 +123,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         endProgress();
         saveScreen();
     }
-    return stop::stoppedStatus(status, pagesMade(lastPage), config.outDir / "DCIM" / "100MEDIA", std::cerr);
+    return stop::stoppedStatus(status, pagesMade(lastPage), runMediaFolder(config), std::cerr);
 }
 
 }  // namespace host

@@ -1,118 +1,192 @@
 #include "host/Options.h"
 
 #include <charconv>
+#include <memory>
+#include <sstream>
 #include <string_view>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/notepad/NotepadSettings.h"
 
 namespace host {
 
+namespace {
+
+constexpr std::size_t kHelpWidth = 79;
+
+const char kDescription[] =
+    "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
+    "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
+    "three days apart, for a portable picture viewer.";
+
+const char kFooter[] =
+    "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
+    "being made is finished first. A second signal ends it at once.\n"
+    "\n"
+    "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
+    "picture that could not be written, 2 for bad usage, a document that cannot\n"
+    "be read, a book of more volumes than DCIM can number, an output folder in\n"
+    "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
+    "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
+    "the run.\n";
+
+// Every option's value name in the left column and its default after its
+// description, and a usage line made from the options themselves.
+class HelpFormatter : public CLI::Formatter {
+public:
+    HelpFormatter() {
+        column_width(22);
+        label("Positionals", "Arguments");
+    }
+
+    std::string make_option_name(const CLI::Option* opt, bool positional) const override {
+        if (positional) return opt->get_name();
+        std::string names;
+        for (const std::string& s : opt->get_snames()) names += "-" + s + ", ";
+        for (const std::string& l : opt->get_lnames()) names += "--" + l + ", ";
+        return names.substr(0, names.size() - 2);
+    }
+
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        return opt->get_positional() || opt->get_type_name().empty() ? std::string() : " " + opt->get_type_name();
+    }
+
+    std::string make_option_desc(const CLI::Option* opt) const override {
+        std::string desc = opt->get_description();
+        if (opt->get_default_str().empty()) return desc;
+        const std::string note = "(default: " + opt->get_default_str() + ")";
+        const std::size_t lastLine = desc.size() - (desc.rfind('\n') == std::string::npos ? 0 : desc.rfind('\n') + 1);
+        return desc + (get_column_width() + lastLine + 1 + note.size() <= kHelpWidth ? " " : "\n") + note;
+    }
+
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        const std::string first = "Usage: " + name;
+        const std::string indent(first.size(), ' ');
+        std::string out = first, line = first;
+        auto put = [&](const std::string& item) {
+            if (line.size() + 1 + item.size() > kHelpWidth) {
+                out += "\n" + indent;
+                line = indent;
+            }
+            out += " " + item;
+            line += " " + item;
+        };
+        for (const CLI::Option* opt : app->get_options()) {
+            const std::string long_name =
+                opt->get_lnames().empty() ? opt->get_name() : "--" + opt->get_lnames().front();
+            if (opt->get_positional()) {
+                put("[" + opt->get_name() + "]");
+            } else if (long_name != "--help" && long_name != "--version") {
+                put("[" + long_name + make_option_opts(opt) + "]");
+            }
+        }
+        return out + "\n       " + name + " [OPTIONS] -- DOCUMENT\n\n";
+    }
+
+    // Usage first, then what the program does, the options, and '--', which
+    // the parser knows without an option of its own.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
+        std::string out =
+            make_usage(app, name) + app->get_description() + "\n" + make_positionals(app) + make_groups(app, mode);
+        std::ostringstream dashes;
+        CLI::detail::format_help(dashes, "--",
+                                 "the end of the options: what follows is the document,\n"
+                                 "even a name that starts with '-'",
+                                 get_column_width());
+        return out + dashes.str() + "\n" + make_footer(app);
+    }
+};
+
+std::string pixelSizeError(const std::string& value) {
+    int n = 0;
+    const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= 8 && n <= 32) return {};
+    return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
+}
+
+// The whole command line. Each option is one block: its names, the field it
+// fills, its help, and its default where it has one.
+std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& documents) {
+    auto app = std::make_unique<CLI::App>(kDescription, "folivex");
+    app->formatter(std::make_shared<HelpFormatter>());
+    app->footer(kFooter);
+    app->set_help_flag();
+    app->allow_extras();  // told apart below: an unknown option, or a second document
+    app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    const notepad::Settings notepadDefaults;
+
+    app->add_option("DOCUMENT", documents, "the text to page through")->default_str("the bundled sample");
+    app->add_option("-o,--out", o.outDir, "where DCIM/100MEDIA is made; one run at a time per folder")
+        ->type_name("DIR")
+        ->default_str("the current folder");
+    app->add_option("--screen", o.screenPng,
+                    "save the emulated screen as a PNG picture at the end; the\n"
+                    "name must end in .png, and neither the document nor\n"
+                    "anything under DIR/DCIM is written over")
+        ->type_name("FILE.png");
+    app->add_option("--font", o.font,
+                    "the font Notepad shows the text in: a fontconfig\n"
+                    "name or a font file")
+        ->type_name("NAME")
+        ->default_str(notepadDefaults.font);
+    app->add_option("--font-size", o.fontSize, "its size in pixels, 8 to 32")
+        ->type_name("PIXELS")
+        ->default_str(std::to_string(notepadDefaults.pixelSize))
+        ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_flag("--volumes", o.volumes,
+                  "a book of more than 2000 pages as volumes DIR/DCIM/100MEDIA,\n"
+                  "101MEDIA, ..., dated on from one volume to the next");
+    app->add_flag("--clean", o.clean,
+                  "before the run, remove the page files an earlier run left\n"
+                  "(B + five digits + .jpg, regular files only; nothing else)");
+    app->add_flag("--gui", o.gui,
+                  "show the program in a window: you click Start and\n"
+                  "answer its messages yourself");
+    app->add_flag("-h,--help", o.help, "show this text");
+    app->add_flag("--version", o.version, "show the version");
+    return app;
+}
+
+}  // namespace
+
 std::string usageText() {
-    return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
-           "               [--clean]\n"
-           "       folivex [OPTIONS] -- DOCUMENT\n"
-           "\n"
-           "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
-           "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
-           "three days apart, for a portable picture viewer.\n"
-           "\n"
-           "  DOCUMENT          the text to page through (default: the bundled sample)\n"
-           "  --out DIR         where DCIM/100MEDIA is made (default: the current folder);\n"
-           "                    one run at a time per folder\n"
-           "  --screen FILE     save the emulated screen as a PNG picture at the end; the\n"
-           "                    name must end in .png, and neither the document nor\n"
-           "                    anything under DIR/DCIM is written over\n"
-           "  --font NAME       the font Notepad shows the text in: a fontconfig name or a font file\n"
-           "  --font-size N     its size in pixels, 8 to 32\n"
-           "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
-           "  --clean           before the run, remove the page files an earlier run left\n"
-           "                    (B + five digits + .jpg, regular files only; nothing else)\n"
-           "  --gui             show the program in a window: you click Start and\n"
-           "                    answer its messages yourself\n"
-           "  --help            show this text\n"
-           "  --version         show the version\n"
-           "  --                the end of the options: what follows is the document,\n"
-           "                    even a name that starts with '-'\n"
-           "\n"
-           "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
-           "being made is finished first. A second signal ends it at once.\n"
-           "\n"
-           "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
-           "picture that could not be written, 2 for bad usage, a document that cannot\n"
-           "be read, an output folder in use by another run or with DCIM or 100MEDIA\n"
-           "as a symbolic link, a refused --screen name, or --gui without a display;\n"
-           "128 + N after signal N stopped the run.\n";
+    Options unused;
+    std::vector<std::string> documents;
+    return makeParser(unused, documents)->help();
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
-    bool haveDocument = false;
-    bool optionsEnded = false;
-    auto takeDocument = [&](std::string_view a) {
-        if (haveDocument) {
-            error = "only one document can be given";
-            return false;
-        }
-        o.document = std::string(a);
-        haveDocument = true;
-        return true;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "--" && !optionsEnded) {
-            // What follows is the document, even a name that starts with '-'.
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded) {
-            if (!takeDocument(a)) return std::nullopt;
-            continue;
-        }
-        auto value = [&](std::string_view name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--volumes") {
-            o.volumes = true;
-        } else if (a == "--clean") {
-            o.clean = true;
-        } else if (a == "--gui") {
-            o.gui = true;
-        } else if (a == "--out") {
-            const char* v = value(a);
-            if (v == nullptr) return std::nullopt;
-            o.outDir = v;
-        } else if (a == "--screen") {
-            const char* v = value(a);
-            if (v == nullptr) return std::nullopt;
-            o.screenPng = v;
-        } else if (a == "--font") {
-            const char* v = value(a);
-            if (v == nullptr) return std::nullopt;
-            o.font = v;
-        } else if (a == "--font-size") {
-            const char* v = value(a);
-            if (v == nullptr) return std::nullopt;
-            const std::string_view s = v;
-            int n = 0;
-            const auto r = std::from_chars(s.data(), s.data() + s.size(), n);
-            if (r.ec != std::errc() || r.ptr != s.data() + s.size() || n < 8 || n > 32) {
-                error = "--font-size takes a whole number of pixels from 8 to 32, not '" + std::string(s) + "'";
-                return std::nullopt;
-            }
-            o.fontSize = n;
-        } else if (a.size() > 1 && a[0] == '-') {
-            error = "unknown option '" + std::string(a) + "' (a document whose name starts with '-' goes after '--')";
-            return std::nullopt;
-        } else if (!takeDocument(a)) {
-            return std::nullopt;
-        }
+    std::vector<std::string> documents;
+    const auto app = makeParser(o, documents);
+    try {
+        app->parse(argc, argv);
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--out: 1 required DIR missing": the option was the last word.
+        const std::string what = e.what();
+        const auto colon = what.find(':');
+        error = what.find("required") != std::string::npos && colon != std::string::npos
+                    ? what.substr(0, colon) + " needs a value"
+                    : what;
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return std::nullopt;
     }
+    // Whatever the parser did not take, but the '--' it keeps, is an option
+    // it does not know.
+    for (const std::string& extra : app->remaining()) {
+        if (extra == "--") continue;
+        error = "unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')";
+        return std::nullopt;
+    }
+    if (documents.size() > 1) {
+        error = "only one document can be given";
+        return std::nullopt;
+    }
+    if (!documents.empty()) o.document = documents.front();
     return o;
 }
 

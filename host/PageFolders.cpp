@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "host/Volumes.h"
@@ -24,6 +26,11 @@ bool equalsAsciiFold(const char* name, const char* upper) {
         if (c != *upper) return false;
     }
     return *name == '\0' && *upper == '\0';
+}
+
+std::string upperCase(std::string s) {
+    for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return s;
 }
 
 bool endsWith(const char* name, const char* suffix) {
@@ -88,7 +95,7 @@ int removeInMediaFolder(int mediaFd) {
 int removeBeneathAppFolder(int appFd) {
     int removed = 0;
     forEachSubfolder(appFd, isDcimName, [&](int dcimFd) {
-        forEachSubfolder(dcimFd, isMediaName, [&](int mediaFd) { removed += removeInMediaFolder(mediaFd); });
+        forEachSubfolder(dcimFd, isVolumeMediaName, [&](int mediaFd) { removed += removeInMediaFolder(mediaFd); });
     });
     return removed;
 }
@@ -100,25 +107,24 @@ bool isLink(const fs::path& p) {
 
 // The entries of `dir` that `matches`, as found on disk.
 template <class Visit>
-void forEachNamed(const fs::path& dir, bool (*matches)(const char*), Visit visit) {
+void forEachNamed(const fs::path& dir, const std::function<bool(const char*)>& matches, Visit visit) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (matches(it->path().filename().c_str())) visit(it->path());
 }
 
-std::optional<fs::path> linkBeneathAppFolder(const fs::path& app) {
+// The entry of `dir` named `name` in any letter case, the exact spelling
+// first; `dir / name` when there is none.
+fs::path spelledOnDisk(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(dir / name, ec))) return dir / name;
     std::optional<fs::path> found;
-    forEachNamed(app, isDcimName, [&](const fs::path& dcim) {
-        if (found) return;
-        if (isLink(dcim)) {
-            found = dcim;
-            return;
-        }
-        forEachNamed(dcim, isMediaName, [&](const fs::path& media) {
-            if (!found && isLink(media)) found = media;
-        });
-    });
-    return found;
+    const std::string upper = upperCase(name);
+    forEachNamed(dir, [&](const char* entry) { return equalsAsciiFold(entry, upper.c_str()); },
+                 [&](const fs::path& p) {
+                     if (!found) found = p;
+                 });
+    return found.value_or(dir / name);
 }
 
 }  // namespace
@@ -126,27 +132,39 @@ std::optional<fs::path> linkBeneathAppFolder(const fs::path& app) {
 bool isDcimName(const char* name) { return equalsAsciiFold(name, "DCIM"); }
 bool isMediaName(const char* name) { return equalsAsciiFold(name, "100MEDIA"); }
 
-bool isVolumeName(const char* name) {
-    if (std::strncmp(name, "vol", 3) != 0 || name[3] == '\0') return false;
-    for (const char* c = name + 3; *c != '\0'; ++c)
-        if (*c < '0' || *c > '9') return false;
-    return true;
+bool isVolumeMediaName(const char* name) {
+    if (name[0] < '1' || name[0] > '9') return false;
+    for (int i = 1; i < 3; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    return equalsAsciiFold(name + 3, "MEDIA");
+}
+
+fs::path volumeMediaFolder(const fs::path& outDir, std::size_t index) {
+    return spelledOnDisk(spelledOnDisk(outDir, "DCIM"), volumeFolderName(index));
 }
 
 std::optional<fs::path> linkedPageFolder(const fs::path& outDir, std::size_t volumes) {
-    if (volumes == 0) return linkBeneathAppFolder(outDir);
-    for (std::size_t k = 0; k < volumes; ++k) {
-        const fs::path volume = outDir / volumeFolderName(k);
-        if (isLink(volume)) return volume;
-        if (auto found = linkBeneathAppFolder(volume)) return found;
-    }
-    return std::nullopt;
+    const std::size_t folders = std::max<std::size_t>(volumes, 1);
+    std::optional<fs::path> found;
+    forEachNamed(outDir, isDcimName, [&](const fs::path& dcim) {
+        if (found) return;
+        if (isLink(dcim)) {
+            found = dcim;
+            return;
+        }
+        // Every spelling of each folder the run writes into, as the machine
+        // would take any of them.
+        for (std::size_t k = 0; k < folders && !found; ++k) {
+            const std::string name = volumeFolderName(k);
+            forEachNamed(dcim, [&](const char* entry) { return equalsAsciiFold(entry, name.c_str()); },
+                         [&](const fs::path& media) {
+                             if (!found && isLink(media)) found = media;
+                         });
+        }
+    });
+    return found;
 }
 
-int removePageTemporaries(int outFd) {
-    int removed = removeBeneathAppFolder(outFd);
-    forEachSubfolder(outFd, isVolumeName, [&](int volumeFd) { removed += removeBeneathAppFolder(volumeFd); });
-    return removed;
-}
+int removePageTemporaries(int outFd) { return removeBeneathAppFolder(outFd); }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #include "host/RunChecks.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "app/Form1.h"
@@ -11,6 +12,15 @@ namespace host {
 
 namespace {
 constexpr std::int32_t kFirstPage = 10000;
+
+// The folder the run's pages go to, when it is there as a folder.
+std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config) {
+    if (config.mediaFolder.empty()) return pagesFolder(config.outDir);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(config.mediaFolder, ec).type() != std::filesystem::file_type::directory)
+        return std::nullopt;
+    return config.mediaFolder;
+}
 }
 
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
@@ -23,7 +33,7 @@ std::uint64_t pagesMade(std::int32_t lastPageIndex) {
 
 int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err) {
     if (checks.clean) {
-        if (const int status = cleanEarlierPages(config.outDir, err); status != 0) return status;
+        if (const int status = cleanPageFolder(runPagesFolder(config), err); status != 0) return status;
     }
     std::int32_t lastPage = 0;
     auto atEnd = std::move(options.atEnd);
@@ -36,7 +46,7 @@ int runChecked(const SessionConfig& config, HeadlessOptions options, const RunCh
     const std::uint64_t made = pagesMade(lastPage);
     if (status == 0 && checks.plannedPages && made != *checks.plannedPages)
         err << "folivex: planned " << *checks.plannedPages << " pages but made " << made << "\n";
-    tellEarlierPages(config.outDir, lastPage, err);
+    tellEarlierPagesIn(runPagesFolder(config), lastPage, err);
     return status;
 }
 

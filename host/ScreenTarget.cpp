@@ -48,19 +48,13 @@ fs::path placeOf(const fs::path& screen) {
     return (ec ? absolute.parent_path().lexically_normal() : folder) / absolute.filename();
 }
 
-// The page folders' parents, DIR/DCIM and DIR/volNN/DCIM, as they exist now.
+// The page folders' parent DIR/DCIM, in each spelling that exists now.
 std::vector<Identity> dcimFolders(const fs::path& outDir) {
     std::vector<Identity> found;
     std::error_code ec;
-    auto collect = [&](const fs::path& app) {
-        for (fs::directory_iterator it(app, ec), end; !ec && it != end; it.increment(ec))
-            if (isDcimName(it->path().filename().c_str()))
-                if (const auto id = identityOf(it->path())) found.push_back(*id);
-        ec.clear();
-    };
-    collect(outDir);
     for (fs::directory_iterator it(outDir, ec), end; !ec && it != end; it.increment(ec))
-        if (isVolumeName(it->path().filename().c_str())) collect(it->path());
+        if (isDcimName(it->path().filename().c_str()))
+            if (const auto id = identityOf(it->path())) found.push_back(*id);
     return found;
 }
 
@@ -73,10 +67,7 @@ bool inPageFolders(const fs::path& place, const fs::path& outDir) {
     const fs::path rel = place.lexically_relative(out);
     std::vector<std::string> parts;
     for (const auto& part : rel) parts.push_back(part.string());
-    if (!parts.empty() && parts[0] != "..") {
-        if (parts.size() >= 2 && isDcimName(parts[0].c_str())) return true;
-        if (parts.size() >= 3 && isVolumeName(parts[0].c_str()) && isDcimName(parts[1].c_str())) return true;
-    }
+    if (parts.size() >= 2 && isDcimName(parts[0].c_str())) return true;
     const std::vector<Identity> dcims = dcimFolders(outDir);
     for (fs::path up = place.parent_path();; up = up.parent_path()) {
         if (const auto id = identityOf(up))

@@ -59,9 +59,15 @@ std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, 
     return std::nullopt;
 }
 
+fs::path runMediaFolder(const SessionConfig& config) {
+    return config.mediaFolder.empty() ? config.outDir / "DCIM" / "100MEDIA" : config.mediaFolder;
+}
+
 void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     auto& drives = machine.drives();
     drives.mount(kAppFolder, config.outDir);
+    // The longer mount wins: the program's own folder name, the volume's place.
+    if (!config.mediaFolder.empty()) drives.mount(kMediaFolder, config.mediaFolder);
     if (config.documentRange)
         drives.mount(kDocumentPath, config.document, *config.documentRange);
     else

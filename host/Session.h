@@ -27,6 +27,9 @@ struct SessionConfig {
     std::optional<win32::ByteRange> documentRange;  // C:\Text shows only these bytes of it (one volume)
     std::optional<notepad::FileStamp> documentStamp;  // the document as it was planned for; another one stops the run
     std::filesystem::path outDir;    // the application folder
+    // The host folder the program's DCIM\100MEDIA stands for (one volume's
+    // DIR/DCIM/1NNMEDIA); empty: the one in the application folder.
+    std::filesystem::path mediaFolder;
     std::filesystem::path systemFolder;
     std::filesystem::path fontFile;  // a font file the machine shows as C:\WINDOWS\Fonts\<name>, or empty
     notepad::Settings notepad;
@@ -45,5 +48,10 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config);
 // The application folder and the document as the program sees them.
 inline constexpr char16_t kAppFolder[] = u"C:\\Folivex";
 inline constexpr char16_t kDocumentPath[] = u"C:\\Text";
+inline constexpr char16_t kMediaFolder[] = u"C:\\Folivex\\DCIM\\100MEDIA";
+
+// The host folder a run's pages go to: the mapped volume folder, or
+// DIR/DCIM/100MEDIA spelled as given.
+std::filesystem::path runMediaFolder(const SessionConfig& config);
 
 }  // namespace host

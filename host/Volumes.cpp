@@ -115,7 +115,7 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
     };
     std::map<std::uint64_t, Need> byDevice;
     for (const PageFolder& run : runs) {
-        const fs::path media = run.appFolder / "DCIM" / "100MEDIA";
+        const fs::path& media = run.mediaFolder;
         const fs::path probe = deepestExisting(media);
         struct stat st {};
         if (::stat(probe.c_str(), &st) != 0) return "cannot tell its free space: " + std::string(std::strerror(errno));
@@ -149,8 +149,15 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
 
 std::string volumeFolderName(std::size_t index) {
     char name[16];
-    std::snprintf(name, sizeof name, "vol%02zu", index + 1);
+    std::snprintf(name, sizeof name, "%zuMEDIA", 100 + index);
     return name;
+}
+
+std::optional<std::string> volumesRefused(std::size_t volumes) {
+    if (volumes <= kMaxVolumes) return std::nullopt;
+    return std::to_string(volumes) + " volumes of " + std::to_string(kPagesPerRun) + ", and DCIM numbers " +
+           std::to_string(kMaxVolumes) + " folders at most, " + volumeFolderName(0) + " to " +
+           volumeFolderName(kMaxVolumes - 1);
 }
 
 }  // namespace host

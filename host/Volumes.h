@@ -44,9 +44,10 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 // most one run's worth.
 std::uint64_t pageFilesFor(std::uint64_t pages);
 
-// One run's application folder and the page files it writes there.
+// One run's page folder (DIR/DCIM/100MEDIA, or a volume's 1NNMEDIA) and the
+// page files it writes there.
 struct PageFolder {
-    std::filesystem::path appFolder;
+    std::filesystem::path mediaFolder;
     std::uint64_t files = 0;
 };
 
@@ -61,6 +62,11 @@ std::optional<std::uintmax_t> hostFreeSpace(const std::filesystem::path& folder,
 // written beside its page before it takes the page's place.
 std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace = hostFreeSpace);
 
-std::string volumeFolderName(std::size_t index);  // "vol01", "vol02", ...
+// Volume k goes into DCIM/1NNMEDIA, the folder numbers picture viewers read,
+// so a whole book lies in one DCIM in order; 999MEDIA is the last of them.
+constexpr std::size_t kMaxVolumes = 900;
+std::string volumeFolderName(std::size_t index);  // "100MEDIA", "101MEDIA", ...
+// Why a book of `volumes` volumes cannot go onto one card, or nothing.
+std::optional<std::string> volumesRefused(std::size_t volumes);
 
 }  // namespace host

@@ -131,11 +131,16 @@ int main(int argc, char** argv) {
 
 #if FOLIVEX_HAVE_GUI
     if (window) {
-        if (options->clean && host::cleanEarlierPages(config.outDir, std::cerr) != 0) return 2;
+        if (options->clean && (host::cleanEarlierPages(config.outDir, std::cerr) != 0 ||
+                               host::cleanLaterFolders(config.outDir, 1, std::cerr) != 0))
+            return 2;
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
-        gui.atEnd = [&](app::Form1& form) { host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr); };
+        gui.atEnd = [&](app::Form1& form) {
+            host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
+            host::tellLaterFolders(config.outDir, 1, std::cerr);
+        };
         return host::gui::runGui(config, *window, gui);
     }
 #endif

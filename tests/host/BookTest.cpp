@@ -1,9 +1,11 @@
 // Long books, room on the output folder, and Notepad's font, as a user meets them.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,9 +38,9 @@ Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::s
     return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stdout"), slurp(dir / "stderr")};
 }
 
-std::size_t pagesIn(const fs::path& dir) {
+std::size_t pagesIn(const fs::path& dir, const std::string& media = "100MEDIA") {
     std::size_t n = 0;
-    for (int i = 10000; fs::exists(dir / "DCIM" / "100MEDIA" / ("B" + std::to_string(i) + ".jpg")); ++i) ++n;
+    for (int i = 10000; fs::exists(dir / "DCIM" / media / ("B" + std::to_string(i) + ".jpg")); ++i) ++n;
     return n;
 }
 
@@ -54,7 +56,7 @@ std::string book(std::size_t chars) {
     return s;
 }
 
-TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
+TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesInOneDcimInOrderByFolderNameAndDate) {
     testing_support::TempDir dir;
     const fs::path doc = dir.write("long.txt", book(3'000'000));
     // The volumes read the book in place: nothing goes to the temporary folder.
@@ -72,27 +74,51 @@ TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesOfAtMost2000Pages) {
     ASSERT_GE(volumes, 2u);
     EXPECT_NE(o.err.find("capturing it as " + std::to_string(volumes) + " volumes"), std::string::npos) << o.err;
 
+    // One DCIM holds the volumes as 100MEDIA, 101MEDIA ..., nothing else.
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(dir / "out" / "DCIM")) folders.push_back(e.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < volumes; ++k) expected.push_back(std::to_string(100 + k) + "MEDIA");
+    ASSERT_EQ(folders, expected);
+
+    // Through the whole book, in (folder, name) order, the pages' dates rise;
+    // each volume's first page is dated three days after the last of the one before.
+    constexpr std::int64_t kDay = 86400;
     std::size_t distinct = 0;
-    for (std::size_t k = 1; k <= volumes; ++k) {
-        const std::string name = (k < 10 ? "vol0" : "vol") + std::to_string(k);
-        const std::size_t files = pagesIn(dir / "out" / name);
-        if (k < volumes) {
+    std::int64_t previous = 0;
+    for (std::size_t k = 0; k < volumes; ++k) {
+        const fs::path media = dir / "out" / "DCIM" / folders[k];
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(media)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        const std::size_t files = names.size();
+        ASSERT_GE(files, 3u);
+        EXPECT_EQ(files, pagesIn(media.parent_path().parent_path(), folders[k])) << "B10000.jpg on, no gap";
+        if (k + 1 < volumes) {
             // A full volume is a run of 2000 passes.
-            EXPECT_EQ(files, 2000u) << name;
+            EXPECT_EQ(files, 2000u) << folders[k];
             distinct += files;
         } else {
             // The last one ends on two equal pages.
-            ASSERT_GE(files, 3u);
             distinct += files - 1;
-            EXPECT_EQ(slurp(dir / "out" / name / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + files - 1) + ".jpg")),
-                      slurp(dir / "out" / name / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + files - 2) + ".jpg")));
+            EXPECT_EQ(slurp(media / names[files - 1]), slurp(media / names[files - 2]));
+        }
+        for (std::size_t i = 0; i < files; ++i) {
+            struct stat st {};
+            ASSERT_EQ(::stat((media / names[i]).c_str(), &st), 0);
+            const std::int64_t dated = st.st_mtim.tv_sec;
+            if (k > 0 && i == 0) {
+                EXPECT_EQ(dated / kDay, previous / kDay + 3) << folders[k] << " " << names[i];
+            }
+            EXPECT_GT(dated, previous) << folders[k] << " " << names[i];
+            previous = dated;
         }
     }
     // Together the volumes show every screenful of the book once, each volume
     // as many as planned.
     EXPECT_EQ(distinct, needed);
     EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
-    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM"));
 }
 
 TEST(Book, WithoutVolumesALongBookIsToldItStopsAt2000) {

@@ -114,15 +114,38 @@ TEST_P(BadUsages, GiveStatus2AndSayWhy) {
     const Outcome o = run(GetParam().args);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(GetParam().mentions), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.rfind("folivex: ", 0), 0u) << o.err;
+    EXPECT_TRUE(o.err.ends_with("\nTry 'folivex --help'.\n")) << o.err;
     EXPECT_TRUE(nothingWritten());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadUsages,
                          ::testing::Values(BadUsage{{"--bogus"}, "unknown option '--bogus'"},
                                            BadUsage{{"--out"}, "--out needs a value"},
+                                           BadUsage{{"-o"}, "--out needs a value"},
+                                           BadUsage{{"--out=x", "-y"}, "unknown option '-y'"},
                                            BadUsage{{"--font-size", "99"}, "8 to 32"},
                                            BadUsage{{"--font-size", "12px"}, "8 to 32"},
                                            BadUsage{{"a.txt", "b.txt"}, "only one document"}));
+
+class OutForms : public CommandLine, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(OutForms, PutThePagesThere) {
+    const fs::path doc = dir.write("book.txt", "text\n");
+    std::vector<std::string> args{doc.string()};
+    for (std::string a : GetParam()) {
+        if (const auto at = a.find("DIR"); at != std::string::npos) a.replace(at, 3, (dir / "out").string());
+        args.push_back(a);
+    }
+    const Outcome o = run(args);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg")) << o.err;
+}
+
+// "DIR" stands for the folder.
+INSTANTIATE_TEST_SUITE_P(Cases, OutForms,
+                         ::testing::Values(std::vector<std::string>{"--out", "DIR"}, std::vector<std::string>{"--out=DIR"},
+                                           std::vector<std::string>{"-o", "DIR"}, std::vector<std::string>{"-oDIR"}));
 
 TEST_F(CommandLine, AnOutputFolderThatIsAFileIsRefused) {
     const fs::path doc = dir.write("book.txt", "text\n");
@@ -138,6 +161,7 @@ TEST_F(CommandLine, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: folivex"), std::string::npos);
     EXPECT_NE(help.out.find("--clean"), std::string::npos);
+    EXPECT_NE(help.out.find("(default: 14)"), std::string::npos) << help.out;
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("folivex ", 0), 0u);

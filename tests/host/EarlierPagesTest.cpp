@@ -159,3 +159,39 @@ TEST_F(EarlierPages, APageFileThatCannotBeRemovedStopsWithStatus2) {
 }
 
 }  // namespace
+
+// A longer book's volumes beyond this one's last folder: a viewer shows them after it.
+TEST_F(EarlierPages, VolumeFoldersBeyondTheBooksAreNamedAndCleaned) {
+    pages(10000, 10004);
+    const fs::path dcim = app / "DCIM";
+    dir.write("app/DCIM/101MEDIA/B10000.jpg", "old volume 2");
+    dir.write("app/DCIM/101MEDIA/B10001.jpg", "old volume 2");
+    dir.write("app/DCIM/102media/b10000.JPG", "old volume 3");
+    fs::create_directories(dcim / "103MEDIA");                   // empty: nothing to tell
+    dir.write("elsewhere/B10000.jpg", "not ours");
+    fs::create_directory_symlink(dir / "elsewhere", dcim / "104MEDIA");  // not followed
+    dir.write("app/DCIM/PICTURES/B10000.jpg", "not a volume folder");
+
+    auto tell = [&](std::size_t used) {
+        std::ostringstream err;
+        host::tellLaterFolders(app, used, err);
+        return err.str();
+    };
+    EXPECT_EQ(tell(1), "folivex: the folders 101MEDIA, 102media in " + dcim.string() +
+                           " hold 3 page files from an earlier run, shown after this book (--clean removes them before a "
+                           "run)\n");
+    EXPECT_EQ(tell(2), "folivex: the folder 102media in " + dcim.string() +
+                           " holds 1 page file from an earlier run, shown after this book (--clean removes them before a "
+                           "run)\n");
+    EXPECT_EQ(tell(3), "");
+
+    std::ostringstream err;
+    EXPECT_EQ(host::cleanLaterFolders(app, 1, err), 0);
+    EXPECT_EQ(err.str(), "folivex: removed 2 page files of an earlier run from " + (dcim / "101MEDIA").string() +
+                             "\nfolivex: removed 1 page file of an earlier run from " + (dcim / "102media").string() +
+                             "\n");
+    EXPECT_EQ(tell(1), "");
+    EXPECT_TRUE(fs::exists(media / "B10004.jpg")) << "this book's own folder is not touched";
+    EXPECT_TRUE(fs::exists(dir / "elsewhere" / "B10000.jpg"));
+    EXPECT_TRUE(fs::exists(dcim / "PICTURES" / "B10000.jpg"));
+}

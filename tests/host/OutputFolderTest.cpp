@@ -118,15 +118,16 @@ TEST_P(LinkedPageFolders, StopTheRunBeforeItWrites) {
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedPageFolders,
                          ::testing::Values(LinkCase{"Dcim", "DCIM", false}, LinkCase{"Media", "DCIM/100MEDIA", false},
                                            LinkCase{"LowerCaseMedia", "dcim/100media", false},
-                                           LinkCase{"SecondVolume", "vol02", true},
-                                           LinkCase{"FirstVolumesMedia", "vol01/DCIM/100MEDIA", true}),
+                                           LinkCase{"DcimOfVolumes", "DCIM", true},
+                                           LinkCase{"FirstVolume", "DCIM/100MEDIA", true},
+                                           LinkCase{"SecondVolumeInOtherLetters", "DCIM/101media", true}),
                          [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.name); });
 
 TEST_F(OutputFolder, UnfinishedPageFilesOfAKilledRunAreRemovedWhenTheNextRunStarts) {
     const fs::path doc = shortBook();
     dir.write("out/DCIM/100MEDIA/B10000.jpg.~new", "BM half a bitmap");
     dir.write("out/DCIM/100MEDIA/B10007.jpg.~new", "\xFF\xD8 half a JPEG");
-    dir.write("out/vol01/DCIM/100MEDIA/B10000.jpg.~new", "from a volume");
+    dir.write("out/DCIM/101MEDIA/B10000.jpg.~new", "from a volume");
     // Only regular files: a link of that name and a folder stay, and so does
     // what the link points to.
     const fs::path kept = dir.write("keep.txt", "not a page");
@@ -137,7 +138,7 @@ TEST_F(OutputFolder, UnfinishedPageFilesOfAKilledRunAreRemovedWhenTheNextRunStar
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.err.find("removed 3 unfinished page files"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(pages / "B10007.jpg.~new"));
-    EXPECT_FALSE(fs::exists(out / "vol01" / "DCIM" / "100MEDIA" / "B10000.jpg.~new"));
+    EXPECT_FALSE(fs::exists(out / "DCIM" / "101MEDIA" / "B10000.jpg.~new"));
     EXPECT_EQ(host_test::temporariesUnder(out).size(), 2u);
     EXPECT_TRUE(fs::is_symlink(pages / "link.~new"));
     EXPECT_TRUE(fs::is_directory(pages / "folder.~new"));
@@ -231,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::pair{d / "pictures" / "shot.png", made.second};
                    },
                    "page folders"},
-        ScreenCase{"UnderAVolumesDcim",
+        ScreenCase{"UnderAVolumesFolder",
                    [](const testing_support::TempDir& d) {
-                       return std::pair{d / "out" / "vol02" / "DCIM" / "shot.png", d.write("book.txt", "text\n")};
+                       return std::pair{d / "out" / "DCIM" / "102MEDIA" / "shot.png", d.write("book.txt", "text\n")};
                    },
                    "page folders"},
         ScreenCase{"ANameWithoutPng",

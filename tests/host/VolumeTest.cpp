@@ -1,8 +1,12 @@
 // Volumes of a long book read their parts of the document in place: each
-// volume's pages are the book's own pages, whatever the book's encoding.
+// volume's pages are the book's own pages, whatever the book's encoding, in
+// DCIM/100MEDIA, 101MEDIA ... and dated on from the volume before.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "app/PageImage.h"
 #include "app/RunFixture.h"
@@ -10,6 +14,7 @@
 #include "platform/notepad/Pagination.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
 
 namespace {
@@ -82,11 +87,18 @@ protected:
         return o;
     }
 
-    static std::vector<fs::path> pagesIn(const fs::path& appFolder) {
+    static std::vector<fs::path> pagesIn(const fs::path& media) {
         std::vector<fs::path> pages;
-        for (int n = 10000; fs::exists(appFolder / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg")); ++n)
-            pages.push_back(appFolder / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg"));
+        for (int n = 10000; fs::exists(media / ("B" + std::to_string(n) + ".jpg")); ++n)
+            pages.push_back(media / ("B" + std::to_string(n) + ".jpg"));
         return pages;
+    }
+
+    // The day a file is dated, counted from the Unix epoch.
+    static std::int64_t dayOf(const fs::path& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+        return st.st_mtim.tv_sec / 86400;
     }
 };
 
@@ -130,8 +142,12 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
 
         std::size_t bookPage = 0;
         int endingInBreak = 0;
+        // Page files are dated three days apart from the first volume's first to the last volume's last.
+        const std::int64_t firstDay = win32::Clock::toUnix(app_tests::kStartTicks).seconds / 86400;
+        std::int64_t file = 0;
         for (std::size_t k = 0; k < book.starts.size(); ++k) {
-            const std::vector<fs::path> pages = pagesIn(cfg.outDir / host::volumeFolderName(k));
+            const std::vector<fs::path> pages = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(k));
+            for (const fs::path& page : pages) EXPECT_EQ(dayOf(page), firstDay + 3 * file++) << page;
             const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
             // A part cut where a line ends shows no empty line of its own
             // after it: just its own screenfuls.
@@ -148,7 +164,7 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         // Both kinds of cut are met: where a line ends and within a line.
         EXPECT_GE(endingInBreak, 1);
         EXPECT_LT(endingInBreak, static_cast<int>(book.starts.size()) - 1);
-        EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM"));
+        EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / host::volumeFolderName(book.starts.size())));
     }
 }
 
@@ -170,8 +186,53 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
     EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through (it was " +
                                 std::to_string(utf8.size()) + " bytes, now " + std::to_string(utf8.size() + 10) +
                                 "); the pages made so far are kept\n");
-    EXPECT_EQ(pagesIn(cfg.outDir / "vol01").size(), kPagesPerVolume + 1);
-    EXPECT_FALSE(fs::exists(cfg.outDir / "vol02"));
+    EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
+    EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
+}
+
+TEST_F(Volumes, ABookDatedPast2107IsToldItWillNotSortByDateOnAFatCard) {
+    std::string utf8;
+    for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
+    const fs::path doc = dir.write("book.txt", utf8);
+    const host::BookPlan book = plan(doc);
+    const std::int64_t files = static_cast<std::int64_t>(book.pages + book.starts.size());
+    // 2108-01-01, FAT's first date out of reach, in FILETIME ticks.
+    const std::int64_t pastFat = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
+    const std::int64_t lastPageAtEdge = pastFat - (files - 1) * 3 * win32::Clock::kTicksPerDay;
+    for (const auto& [start, warned] : {std::pair{lastPageAtEdge - 3600 * win32::Clock::kTicksPerSecond, false},
+                                        std::pair{lastPageAtEdge, true}}) {
+        std::ostringstream errors;
+        host::HeadlessOptions o = options(errors);
+        o.clockStart = start;
+        host::SessionConfig cfg = config(doc);
+        ASSERT_EQ(host::runBook(cfg, o, true, book, errors), 0) << errors.str();
+        EXPECT_EQ(errors.str().find("dated after 2107") != std::string::npos, warned) << errors.str();
+        // Told exactly when the last page is dated so.
+        const fs::path last = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(book.starts.size() - 1)).back();
+        EXPECT_EQ(dayOf(last) >= 4'354'819'200LL / 86400, warned) << last;
+    }
+}
+
+TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) {
+    host::SessionConfig cfg = config(dir.write("book.txt", "One screen of text.\n"));
+    // Not made beforehand: the program's MkDir of DCIM\100MEDIA makes it.
+    cfg.mediaFolder = cfg.outDir / "DCIM" / "105MEDIA";
+    const app_tests::RunResult r = run(cfg);
+    ASSERT_EQ(r.status, 0);
+    const std::string end = "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";  // the program's own name
+    EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), end), r.messages.end());
+    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 3u);
+    EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "100MEDIA"));
+}
+
+TEST(VolumeFolders, AreNumbered100MediaTo999MediaAndABookNeedingMoreIsRefused) {
+    EXPECT_EQ(host::volumeFolderName(0), "100MEDIA");
+    EXPECT_EQ(host::volumeFolderName(1), "101MEDIA");
+    EXPECT_EQ(host::volumeFolderName(host::kMaxVolumes - 1), "999MEDIA");
+    EXPECT_FALSE(host::volumesRefused(host::kMaxVolumes));
+    const auto why = host::volumesRefused(host::kMaxVolumes + 1);
+    ASSERT_TRUE(why);
+    EXPECT_EQ(*why, "901 volumes of 2000, and DCIM numbers 900 folders at most, 100MEDIA to 999MEDIA");
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The command line's forms: values joined with '=', given after the option
+// or glued to a short one, '--', and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "host/Options.h"
+
+namespace {
+
+struct Form {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;  // how the message starts; empty when accepted
+    host::Options expected;
+};
+
+// Accepted, giving the options that `set` fills in.
+template <class Set>
+Form accepted(const char* name, std::vector<std::string> args, Set set) {
+    Form f{name, std::move(args), {}, {}};
+    set(f.expected);
+    return f;
+}
+
+Form refused(const char* name, std::vector<std::string> args, std::string error) {
+    return Form{name, std::move(args), std::move(error), {}};
+}
+
+std::optional<host::Options> parse(const std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string> words{"folivex"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+class Forms : public ::testing::TestWithParam<Form> {};
+
+TEST_P(Forms, AreReadAsTheUsualCommandLine) {
+    const Form& f = GetParam();
+    std::string error;
+    const auto o = parse(f.args, error);
+    if (!f.error.empty()) {
+        ASSERT_FALSE(o);
+        EXPECT_EQ(error.rfind(f.error, 0), 0u) << error;
+        return;
+    }
+    ASSERT_TRUE(o) << error;
+    const host::Options& e = f.expected;
+    EXPECT_EQ(o->outDir, e.outDir);
+    EXPECT_EQ(o->document, e.document);
+    EXPECT_EQ(o->screenPng, e.screenPng);
+    EXPECT_EQ(o->font, e.font);
+    EXPECT_EQ(o->fontSize, e.fontSize);
+    EXPECT_EQ(std::tuple(o->volumes, o->clean, o->gui, o->help, o->version),
+              std::tuple(e.volumes, e.clean, e.gui, e.help, e.version));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Forms,
+    ::testing::Values(
+        accepted("OutWithEquals", {"book.txt", "--out=pages"},
+                 [](auto& o) { o.outDir = "pages"; o.document = "book.txt"; }),
+        accepted("ShortOut", {"-o", "pages", "book.txt"}, [](auto& o) { o.outDir = "pages"; o.document = "book.txt"; }),
+        accepted("ShortOutGlued", {"-opages"}, [](auto& o) { o.outDir = "pages"; }),
+        accepted("OutThenValue", {"--out", "pages", "book.txt"},
+                 [](auto& o) { o.outDir = "pages"; o.document = "book.txt"; }),
+        accepted("TheLastOutCounts", {"--out", "a", "--out=b"}, [](auto& o) { o.outDir = "b"; }),
+        accepted("ValueWithASpace", {"--font", "DejaVu Serif", "--font-size=20"},
+                 [](auto& o) { o.font = "DejaVu Serif"; o.fontSize = 20; }),
+        accepted("ScreenWithEquals", {"--screen=shot.png", "--gui"},
+                 [](auto& o) { o.screenPng = "shot.png"; o.gui = true; }),
+        accepted("DocumentAfterDashes", {"--out", "p", "--", "-notes.txt"},
+                 [](auto& o) { o.outDir = "p"; o.document = "-notes.txt"; }),
+        accepted("OptionsAfterDashesAreTheDocument", {"--", "--volumes"}, [](auto& o) { o.document = "--volumes"; }),
+        accepted("FlagsAnywhere", {"--clean", "book.txt", "--volumes", "-o", "p"},
+                 [](auto& o) { o.outDir = "p"; o.document = "book.txt"; o.volumes = o.clean = true; }),
+        accepted("ShortHelp", {"-h"}, [](auto& o) { o.help = true; }),
+        accepted("Version", {"--version"}, [](auto& o) { o.version = true; }),
+        refused("UnknownOption", {"--bogus"}, "unknown option '--bogus'"),
+        refused("UnknownShortOption", {"-x.txt"}, "unknown option '-x.txt'"),
+        refused("UnknownOptionWithValue", {"--colour=red", "book.txt"}, "unknown option '--colour=red'"),
+        refused("MissingValue", {"book.txt", "--out"}, "--out needs a value"),
+        refused("MissingShortValue", {"-o"}, "--out needs a value"),
+        refused("EmptyJoinedValue", {"--out="}, "--out needs a value"),
+        refused("FontSizeOutOfRange", {"--font-size", "99"},
+                "--font-size: takes a whole number of pixels from 8 to 32, not '99'"),
+        refused("FontSizeNotANumber", {"--font-size=12px"},
+                "--font-size: takes a whole number of pixels from 8 to 32, not '12px'"),
+        refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
+        refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
+    [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
+
+TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
+    const std::string help = host::usageText();
+    EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
+    for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
+                             "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
+                             "(default: DejaVu Sans)\n", "(default: the current folder)\n",
+                             "(default: the bundled sample)\n", "  --                  the end of the options",
+                             "  --volumes  ", "  --clean  ", "  --gui  ", "  -h, --help  ", "  --version  "})
+        EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
+}
+
+}  // namespace
