@@ -86,7 +86,7 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
     const notepad::Pagination p =
-        notepad::paginate(*doc, config.notepad, kPagesPerRun, kPagesPerRun, countAll);
+        notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, countAll);
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;

@@ -4,20 +4,15 @@
 
 namespace notepad {
 
-PageGeometry geometryFor(int fontHeight) {
-    // Two spare rows keep the ink off a line's first and last row, where an
-    // outline drawn around the text area would cover it.
-    const int needed = std::max(fontHeight + 2, 1);
+PageGeometry geometryFor(int storedRows, const LineMetrics& line) {
     PageGeometry g;
-    g.pitch = kStoredRows;
-    for (int p = needed; p <= kStoredRows; ++p) {
-        if (kStoredRows % p == 0) {
-            g.pitch = p;
-            break;
-        }
-    }
-    g.linesPerPage = kStoredRows / g.pitch;
-    g.topPadding = std::max(1, (g.pitch - fontHeight) / 2);
+    g.pitch = std::max(line.height, 1);
+    // The first line's accents stop one row short of the page's edge, where
+    // the capture's outline runs.
+    const int above = std::max(line.rise, 0) + 1;
+    const int below = std::max(line.drop, 0);
+    g.linesPerPage = std::max(1, (storedRows - above - below) / g.pitch);
+    g.topMargin = std::max(0, storedRows - below - g.linesPerPage * g.pitch);
     return g;
 }
 
