@@ -7,12 +7,12 @@ namespace host {
 
 std::string usageText() {
     return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
-           "               [--clean]\n"
+           "               [--clean] [--page WxH]\n"
            "       folivex [OPTIONS] -- DOCUMENT\n"
            "\n"
-           "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
-           "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
-           "three days apart, for a portable picture viewer.\n"
+           "Turns a plain-text document into numbered JPEG pages (320 x 240 unless\n"
+           "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
+           "per screenful, dated three days apart, for a portable picture viewer.\n"
            "\n"
            "  DOCUMENT          the text to page through (default: the bundled sample)\n"
            "  --out DIR         where DCIM/100MEDIA is made (default: the current folder);\n"
@@ -22,6 +22,8 @@ std::string usageText() {
            "                    anything under DIR/DCIM is written over\n"
            "  --font NAME       the font Notepad shows the text in: a fontconfig name or a font file\n"
            "  --font-size N     its size in pixels, 8 to 32\n"
+           "  --page WxH        the size of the pages in pixels, each side 64 to 2048\n"
+           "                    (default: 320x240; 240x320 is upright)\n"
            "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
            "  --clean           before the run, remove the page files an earlier run left\n"
            "                    (B + five digits + .jpg, regular files only; nothing else)\n"
@@ -106,6 +108,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.fontSize = n;
+        } else if (a == "--page") {
+            const char* v = value(a);
+            if (v == nullptr) return std::nullopt;
+            const std::string_view s = v;
+            const std::size_t x = s.find_first_of("xX");
+            int w = 0, h = 0;
+            const auto number = [](std::string_view t, int& n) {
+                const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+                return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && n >= 64 && n <= 2048;
+            };
+            if (x == std::string_view::npos || !number(s.substr(0, x), w) || !number(s.substr(x + 1), h)) {
+                error = "--page takes WIDTHxHEIGHT in pixels, each from 64 to 2048 (as 480x272), not '" + std::string(s) + "'";
+                return std::nullopt;
+            }
+            o.pageWidth = w;
+            o.pageHeight = h;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + std::string(a) + "' (a document whose name starts with '-' goes after '--')";
             return std::nullopt;

@@ -20,6 +20,20 @@ Desktop::Desktop(ObjectTable& objects)
     raw->visible = true;
 }
 
+void Desktop::growScreen(int width, int height) {
+    width = std::clamp(width, screen_.width(), kLargestScreen);
+    height = std::clamp(height, screen_.height(), kLargestScreen);
+    if (width == screen_.width() && height == screen_.height()) return;
+    pixels::Surface larger(width, height, pixels::Format::Bgrx32);
+    larger.fill(larger.bounds(), kBackground);
+    for (int y = 0; y < screen_.height(); ++y)
+        std::memcpy(larger.row(y), screen_.row(y), static_cast<std::size_t>(screen_.width()) * 4);
+    screen_ = std::move(larger);
+    if (Window* d = objects_.get<Window>(desktop_)) d->rect = RECT{0, 0, width, height};
+    // Windows that reached past the old edges show there now.
+    repaintArea(screen_.bounds());
+}
+
 HWND Desktop::create(std::u16string title, const RECT& rect, WindowClient* client) {
     auto w = std::make_unique<Window>();
     Window* raw = w.get();
