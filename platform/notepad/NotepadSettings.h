@@ -12,17 +12,18 @@ struct Settings {
 };
 
 // What a line of the chosen font takes on screen: its cell (the font's
-// height, which is also the line pitch) and the rows its ink reaches past
-// the cell, above (accents on capitals) and below.
+// height, which is also the line pitch) and the rows its ink reaches, from
+// the cell's top row: a negative top is above the cell (accents on
+// capitals), a bottom past height - 1 below it.
 struct LineMetrics {
     int height = 1;
-    int rise = 0;
-    int drop = 0;
+    int inkTop = 0;
+    int inkBottom = 0;
 };
 
 // The text area's layout for the rows a capture stores: whole lines at the
 // font's own pitch, as many as fit with a free row above the first line's
-// ink and none of the last line's ink past the bottom; the rows left over
+// ink and the last line's ink ending in the last row; the rows left over
 // lie above the first line.
 struct PageGeometry {
     int pitch = 1;         // pixels from one line to the next

@@ -140,7 +140,8 @@ void NotepadProgram::onResize(int width, int height) {
         DeleteObject(pageBitmap_);
     }
     pageBitmap_ = bm;
-    geometry_ = geometryFor(storedRows(height), line_);
+    storedRows_ = storedRows(height);
+    geometry_ = geometryFor(storedRows_, line_);
 
     if (document_) {
         // Re-wrap at the new width, keeping the top line where it was.
@@ -165,13 +166,11 @@ void NotepadProgram::renderPage() {
         };
         const auto& lines = view_->visibleLines();
         const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view_->linesPerPage()));
-        // The line shown in part starts where the page ends; its accents
-        // would reach up into the page, so only what lies in its own cell
-        // and below stays, under the whole lines drawn after it.
-        const int partTop = geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch;
+        // The line shown in part lies below the stored rows: its accents
+        // reaching up into them are wiped before the whole lines are drawn.
         if (lines.size() > whole) {
-            draw(lines[whole], partTop);
-            win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, std::min(partTop, pageHeight_)}, kPaper);
+            draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch);
+            win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, std::min(storedRows_, pageHeight_)}, kPaper);
         }
         for (std::size_t i = 0; i < whole; ++i)
             draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch);

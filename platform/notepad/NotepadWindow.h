@@ -77,6 +77,7 @@ private:
     HGDIOBJ pageDisplaced_ = 0;
     int pageWidth_ = 0, pageHeight_ = 0;
     LineMetrics line_;
+    int storedRows_ = 1;
     PageGeometry geometry_;
     int pagesTurned_ = 0;
     std::unique_ptr<Document> document_;

@@ -27,8 +27,9 @@ int tabWidth(HDC dc) {
 }
 
 LineMetrics lineMetrics(HFONT font) {
-    // Accented capitals of Cyrillic and Latin, then letters that reach low.
-    static constexpr char16_t kSample[] = u"ЙЁÉÅÂÊÎÔŸĞŠŽÇ gjpqyрудЦЩДЁ";
+    // Accented capitals of Cyrillic and Latin, letters that reach low, and
+    // the brackets and strokes that reach furthest either way.
+    static constexpr char16_t kSample[] = u"ЙЁÉÅÂÊÎÔŸĞŠŽÇ gjpqyрудЦЩД ()[]{}|_";
     constexpr int kLength = static_cast<int>(std::size(kSample)) - 1;
     const HDC screen = GetDC(0);
     const HDC mem = CreateCompatibleDC(screen);
@@ -63,10 +64,8 @@ LineMetrics lineMetrics(HFONT font) {
     SelectObject(mem, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(mem);
-    if (bottom >= 0) {
-        m.rise = std::max(0, m.height - top);
-        m.drop = std::max(0, bottom - (2 * m.height - 1));
-    }
+    m.inkTop = bottom >= 0 ? top - m.height : 0;
+    m.inkBottom = bottom >= 0 ? bottom - m.height : m.height - 1;
     return m;
 }
 

@@ -1,5 +1,6 @@
 // The text area's layout: whole lines at the font's own pitch, as many as the
-// stored rows hold, the rows left over above the first line.
+// stored rows hold with a free row above the ink, the rows left over above
+// the first line.
 #include <gtest/gtest.h>
 
 #include "platform/notepad/NotepadSettings.h"
@@ -26,20 +27,22 @@ TEST_P(Geometry, HoldsEveryWholeLineThatFitsWithTheRestAbove) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Geometry,
     ::testing::Values(
-        // 240 rows, the cells of DejaVu Sans at 14, 24 and 32 px, accents one row above the cell.
-        GeometryCase{"Cell17Rise1", 240, {17, 1, 0}, {17, 14, 2}},
-        GeometryCase{"Cell29Rise1", 240, {29, 1, 0}, {29, 8, 8}},
-        GeometryCase{"Cell38Rise1", 240, {38, 1, 0}, {38, 6, 12}},
-        // A pitch that divides the rows still leaves a free row above the ink: one line fewer.
-        GeometryCase{"PitchDividesTheRows", 240, {10, 1, 0}, {10, 23, 10}},
-        GeometryCase{"NoRiseOneFreeRow", 241, {10, 0, 0}, {10, 24, 1}},
-        // Ink below the cell keeps its rows at the bottom.
-        GeometryCase{"InkBelowTheCell", 240, {20, 0, 3}, {20, 11, 17}},
-        // Upright and wide pages.
-        GeometryCase{"Upright320", 320, {17, 1, 0}, {17, 18, 14}},
-        GeometryCase{"Rows600", 600, {38, 1, 0}, {38, 15, 30}},
+        // 240 rows and DejaVu Sans at 14, 24 and 32 px: accents one row above the cell.
+        GeometryCase{"DejaVu14", 240, {17, -1, 15}, {17, 14, 3}},
+        GeometryCase{"DejaVu24", 240, {29, -1, 27}, {29, 8, 9}},
+        GeometryCase{"DejaVu32", 240, {38, -1, 36}, {38, 6, 13}},
+        // Ink that leaves the cell's last row free lets the last line's cell reach past the page.
+        GeometryCase{"DejaVu9", 240, {12, 0, 10}, {12, 20, 1}},
+        // Ink filling the cell: a pitch that divides the rows still needs the free row above.
+        GeometryCase{"PitchDividesTheRows", 240, {10, 0, 9}, {10, 23, 10}},
+        GeometryCase{"OneRowMoreThanTheLines", 241, {10, 0, 9}, {10, 24, 1}},
+        // Ink below the cell ends in the last row.
+        GeometryCase{"InkBelowTheCell", 240, {20, 0, 22}, {20, 11, 17}},
+        // Upright and large pages.
+        GeometryCase{"Upright320", 320, {17, -1, 15}, {17, 18, 15}},
+        GeometryCase{"Rows600", 600, {38, -1, 36}, {38, 15, 31}},
         // A page lower than one line still shows one.
-        GeometryCase{"LowerThanALine", 64, {80, 2, 0}, {80, 1, 0}}),
+        GeometryCase{"LowerThanALine", 64, {80, -2, 79}, {80, 1, 0}}),
     [](const ::testing::TestParamInfo<GeometryCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
