@@ -1,18 +1,22 @@
 // Pages of every size a reader's device shows: each page file is the size
 // asked for, and every line of the book is on a page, in order, as Notepad
 // showed it and as the page's pixels show it.
+#include <array>
 #include <cstdio>
 #include <tuple>
 
 #include "PageImage.h"
 #include "RunFixture.h"
 #include "ShownLines.h"
+#include "app/Form1.h"
+#include "host/ScreenSize.h"
 #include "host/Volumes.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/TextFont.h"
 #include "platform/runtime/App.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/user/Desktop.h"
 
 namespace app_tests {
 namespace {
@@ -139,6 +143,68 @@ INSTANTIATE_TEST_SUITE_P(ReadersDevices, PageSizes,
                                                               notepad::PageSize{800, 600}, notepad::PageSize{240, 320}),
                                             ::testing::Values(8, 14, 32)),
                          caseName);
+
+// The window around the canvas, and where the run pins Notepad, for a page size.
+struct FormCase {
+    notepad::PageSize page;
+    RECT canvas;       // the picture box, border included, in client pixels
+    int buttonLeft;    // the label stays at 8, both on the canvas's row below it
+    SIZE client;
+    RECT notepad;
+    SIZE screen;       // once grown for the page
+};
+
+std::array<long, 4> edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::array<long, 2> extent(long width, long height) { return {width, height}; }
+
+class FormForPage : public ::testing::TestWithParam<FormCase> {
+protected:
+    void TearDown() override {
+        runtime::App::current().pageWidth = 320;
+        runtime::App::current().pageHeight = 240;
+    }
+};
+
+TEST_P(FormForPage, TheCanvasIsThePageAndTheRestMovesBelowIt) {
+    const FormCase& c = GetParam();
+    win32::MachineScope scope;
+    runtime::App::current().pageWidth = c.page.width;
+    runtime::App::current().pageHeight = c.page.height;
+    app::Form1 form;
+    const auto& box = form.Picture2;
+    EXPECT_EQ(edges(RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}), edges(c.canvas));
+    EXPECT_EQ(box.scaleWidth(), c.page.width);
+    EXPECT_EQ(box.scaleHeight(), c.page.height);
+    ASSERT_TRUE(box.picture());
+    EXPECT_EQ(box.picture()->width(), c.page.width) << "the initial picture is drawn at the page's size";
+    EXPECT_EQ(box.picture()->height(), c.page.height);
+    EXPECT_EQ(form.Label1.left(), 8);
+    EXPECT_EQ(form.Label1.top(), c.canvas.bottom + 4);
+    EXPECT_EQ(form.Command7.top(), c.canvas.bottom + 4);
+    EXPECT_EQ(form.Command7.left(), c.buttonLeft);
+    EXPECT_LE(form.Label1.left() + form.Label1.width(), form.Command7.left()) << "the label and the button overlap";
+    const RECT window = form.windowRect();
+    EXPECT_EQ(extent(window.right - window.left - 6, window.bottom - window.top - 24), extent(c.client.cx, c.client.cy));
+    EXPECT_EQ(edges(form.notepadPlacement()), edges(c.notepad));
+    host::fitScreen(scope.machine(), form);
+    const auto& screen = scope.machine().desktop().screen();
+    EXPECT_EQ(extent(screen.width(), screen.height()), extent(c.screen.cx, c.screen.cy));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, FormForPage,
+    ::testing::Values(
+        // The program as it is: 348 x 298 for Notepad, the window and the screen unchanged.
+        FormCase{{320, 240}, {8, 8, 332, 252}, 224, {339, 311}, {10, 10, 358, 308}, {1280, 1024}},
+        FormCase{{480, 272}, {8, 8, 492, 284}, 384, {499, 343}, {10, 10, 518, 340}, {1280, 1024}},
+        // Upright and narrow: the button keeps its place beside the label.
+        FormCase{{240, 320}, {8, 8, 252, 332}, 224, {339, 391}, {10, 10, 278, 388}, {1280, 1070}},
+        FormCase{{800, 600}, {8, 8, 812, 612}, 704, {819, 671}, {10, 10, 838, 668}, {1280, 1350}},
+        FormCase{{64, 64}, {8, 8, 76, 76}, 224, {339, 135}, {10, 10, 102, 132}, {1280, 1024}},
+        FormCase{{2048, 2048}, {8, 8, 2060, 2060}, 1952, {2067, 2119}, {10, 10, 2086, 2116}, {2117, 2798}}),
+    [](const ::testing::TestParamInfo<FormCase>& param) {
+        return std::to_string(param.param.page.width) + "x" + std::to_string(param.param.page.height);
+    });
 
 }  // namespace
 }  // namespace app_tests
