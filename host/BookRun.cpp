@@ -16,13 +16,13 @@ namespace {
 // The page folders the runs of a book write to, and how many page files each.
 std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
     if (!volumes || plan.starts.size() <= 1)
-        return {PageFolder{config.outDir, plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun}};
+        return {PageFolder{config.outDir, plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page}};
     std::vector<PageFolder> runs;
     std::uint64_t left = plan.pages;
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         const std::uint64_t pages = std::min(left, kPagesPerRun);
         left -= pages;
-        runs.push_back(PageFolder{config.outDir / volumeFolderName(k), pageFilesFor(pages)});
+        runs.push_back(PageFolder{config.outDir / volumeFolderName(k), pageFilesFor(pages), config.page});
     }
     return runs;
 }
