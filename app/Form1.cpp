@@ -81,8 +81,9 @@ Form1::Form1()
 
 RECT Form1::notepadPlacement() const {
     // The capture region lies 5 columns in from the window's left, 25 from
-    // its right, 50 rows down from its top and 5 up from its bottom, and its
-    // last 4 rows are not stored: 348 x 298 for 320 x 240 pages.
+    // its right, 50 rows down from its top and 5 up from its bottom: W - 1
+    // columns and H + 4 rows, of which the canvas keeps H, its last column
+    // showing its own picture. 348 x 298 for 320 x 240 pages.
     const runtime::App& app = runtime::App::current();
     return RECT{10, 10, 10 + app.pageWidth + 28, 10 + app.pageHeight + 58};
 }
