@@ -68,7 +68,8 @@ void Form1::Command7_Click() {
     PageConverter converter;
     const HWND notepad = FindWindowA(nullptr, ansi(texts::kNotepadTitle).c_str());
     notepad_ = notepad;
-    SetWindowPos(notepad, HWND_TOPMOST, 10, 10, 348, 298, 0);
+    const RECT place = notepadPlacement();
+    SetWindowPos(notepad, HWND_TOPMOST, place.left, place.top, place.right - place.left, place.bottom - place.top, 0);
 
     // Every run starts at the document's first line and makes the pages the
     // first run made: Notepad paints what the scroll and the activation left

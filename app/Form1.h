@@ -32,6 +32,9 @@ public:
     // Outlines a rectangle in red straight on the screen, then yields.
     void DrawRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 
+    // Where a run pins Notepad for the application's page size.
+    RECT notepadPlacement() const;
+
     void Form_Load() override;
     void Form_Unload(int& cancel) override;
     void Command7_Click();

@@ -72,6 +72,8 @@ add_custom_target(folivex_docs ALL DEPENDS ${docDir}/man1/folivex.1.gz ${docDir}
 
 install(FILES ${docDir}/man1/folivex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${docDir}/copyright ${docDir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages the manual page points to.
+install(FILES doc/pictures/page-480x272.jpg doc/pictures/page-240x320.jpg DESTINATION ${CMAKE_INSTALL_DOCDIR}/pictures)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)

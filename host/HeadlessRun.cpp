@@ -9,6 +9,7 @@
 #include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
 #include "host/ProgressLine.h"
+#include "host/ScreenSize.h"
 #include "host/PngWriter.h"
 #include "host/RunChecks.h"
 #include "host/ScreenTarget.h"
@@ -96,6 +97,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     };
     {
         app::Form1 form;
+        fitScreen(machine, form);
         current = &form;
         try {
             form.Show();

@@ -17,9 +17,9 @@ namespace {
 constexpr std::size_t kHelpWidth = 79;
 
 const char kDescription[] =
-    "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
-    "DIR/DCIM/100MEDIA (B10000.jpg onwards), one page per screenful, dated\n"
-    "three days apart, for a portable picture viewer.";
+    "Turns a plain-text document into numbered JPEG pages (320 x 240 unless\n"
+    "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
+    "per screenful, dated three days apart, for a portable picture viewer.";
 
 const char kFooter[] =
     "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
@@ -106,6 +106,22 @@ std::string pixelSizeError(const std::string& value) {
     return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
 }
 
+// "480x272" into its two sides, each 64 to 2048; "" or why not.
+std::string pageSizeError(const std::string& value, int* width = nullptr, int* height = nullptr) {
+    const std::size_t x = value.find_first_of("xX");
+    int w = 0, h = 0;
+    const auto number = [](std::string_view t, int& n) {
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), n);
+        return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size() && n >= 64 && n <= 2048;
+    };
+    const std::string_view s = value;
+    if (x == std::string::npos || !number(s.substr(0, x), w) || !number(s.substr(x + 1), h))
+        return "takes WIDTHxHEIGHT in pixels, each from 64 to 2048 (as 480x272), not '" + value + "'";
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+    return {};
+}
+
 // The whole command line. Each option is one block: its names, the field it
 // fills, its help, and its default where it has one.
 std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& documents) {
@@ -135,6 +151,12 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_option_function<std::string>(
+           "--page", [&o](const std::string& v) { pageSizeError(v, &o.pageWidth, &o.pageHeight); },
+           "the size of the pages in pixels, each side 64 to 2048")
+        ->type_name("WxH")
+        ->default_str("320x240")
+        ->check(CLI::Validator([](std::string& v) { return pageSizeError(v); }, ""));
     app->add_flag("--volumes", o.volumes,
                   "a book of more than 2000 pages as volumes DIR/DCIM/100MEDIA,\n"
                   "101MEDIA, ..., dated on from one volume to the next");

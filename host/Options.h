@@ -13,6 +13,7 @@ struct Options {
     std::filesystem::path screenPng; // empty: no screen shot
     std::string font;
     int fontSize = 0;                // 0: the default
+    int pageWidth = 320, pageHeight = 240;  // --page WxH
     bool gui = false;                // the live window instead of the headless run
     bool volumes = false;            // a book longer than one run as several runs
     bool clean = false;              // remove an earlier run's page files before the run

@@ -79,6 +79,8 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     app.path = kAppFolder;
     app.title = u"Folivex";
     app.exeName = u"folivex";
+    app.pageWidth = config.page.width;
+    app.pageHeight = config.page.height;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/Pagination.h"
 #include "platform/notepad/engine/FileStamp.h"
 #include "platform/win32/files/DriveTable.h"
 
@@ -33,6 +34,7 @@ struct SessionConfig {
     std::filesystem::path systemFolder;
     std::filesystem::path fontFile;  // a font file the machine shows as C:\WINDOWS\Fonts\<name>, or empty
     notepad::Settings notepad;
+    notepad::PageSize page;          // the size of the pages the program makes
 };
 
 // Takes the font asked for on the command line: a fontconfig name or a font

@@ -19,10 +19,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A generous size for one JPEG page of text (dense small text makes about
-// 45 KiB), and the bitmap a page is first written as.
+// A generous size for one 320 x 240 JPEG page of text (dense small text
+// makes about 45 KiB); larger pages take more in proportion to their area.
 constexpr std::uintmax_t kBytesPerPage = 48 * 1024;
-constexpr std::uintmax_t kBitmapBytes = 230454;
+
+std::uintmax_t jpegBytesFor(const notepad::PageSize& page) {
+    const auto area = static_cast<std::uintmax_t>(page.width) * static_cast<std::uintmax_t>(page.height);
+    return (kBytesPerPage * area + 320 * 240 - 1) / (320 * 240);
+}
+
+// The bitmap a page is first written as.
+std::uintmax_t bitmapBytesFor(const notepad::PageSize& page) {
+    const auto stride = (static_cast<std::uintmax_t>(page.width) * 3 + 3) & ~std::uintmax_t{3};
+    return 54 + stride * static_cast<std::uintmax_t>(page.height);
+}
 constexpr std::uint64_t kFirstPage = 10000;
 
 // The folder nearest to `path` that exists: where its files will be made.
@@ -86,7 +96,7 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
     const notepad::Pagination p =
-        notepad::paginate(*doc, config.notepad, kPagesPerRun, kPagesPerRun, countAll);
+        notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, countAll);
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;
@@ -112,6 +122,7 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         fs::path probe;  // an existing folder on the file system
         std::uint64_t files = 0;
         std::uintmax_t replaced = 0;
+        notepad::PageSize page;
     };
     std::map<std::uint64_t, Need> byDevice;
     for (const PageFolder& run : runs) {
@@ -122,6 +133,7 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         Need& need = byDevice[static_cast<std::uint64_t>(st.st_dev)];
         if (need.probe.empty()) need.probe = probe;
         need.files += run.files;
+        need.page = run.page;
         need.replaced += replacedBytes(media, run.files);
     }
     for (const auto& [device, need] : byDevice) {
@@ -129,7 +141,8 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         const std::optional<std::uintmax_t> free = freeSpace(need.probe, why);
         if (!free) return "cannot tell its free space: " + why;
         // Pages are written one at a time, each beside the page it replaces.
-        const std::uintmax_t needed = need.files * kBytesPerPage + kBitmapBytes + kBytesPerPage;
+        const std::uintmax_t jpeg = jpegBytesFor(need.page);
+        const std::uintmax_t needed = need.files * jpeg + bitmapBytesFor(need.page) + jpeg;
         if (*free + need.replaced >= needed) continue;
         char text[256];
         std::snprintf(text, sizeof text, "%s%s has %.1f MiB free", byDevice.size() > 1 ? "the file system of " : "",

@@ -49,6 +49,7 @@ std::uint64_t pageFilesFor(std::uint64_t pages);
 struct PageFolder {
     std::filesystem::path mediaFolder;
     std::uint64_t files = 0;
+    notepad::PageSize page;  // the pages' size, which their files' sizes follow
 };
 
 // Bytes free to the user on the file system holding `folder`, or nothing

@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     host::SessionConfig config;
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
+    config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
     if (const auto why = host::chooseFont(options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config)) {
         std::cerr << "folivex: cannot use the font '" << options->font << "': " << *why << "\n";
         return 2;

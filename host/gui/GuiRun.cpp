@@ -10,6 +10,7 @@
 #include "host/DocumentWatch.h"
 #include "host/MessageLine.h"
 #include "host/RunChecks.h"
+#include "host/ScreenSize.h"
 #include "host/ScreenTarget.h"
 #include "host/StopSignals.h"
 #include "host/gui/InputBridge.h"
@@ -59,7 +60,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    void setForm(app::Form1* form) { form_ = form; }
+    void setForm(app::Form1* form) {
+        form_ = form;
+        bridge_.setScreenSize(screen().width(), screen().height());
+    }
 
     // The idle loop between yields: block for host events, then pump.
     void runUntilUnloaded(app::Form1& form) {
@@ -169,6 +173,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     std::int32_t lastPage = 0;
     {
         app::Form1 form;
+        fitScreen(machine, form);
         session.setForm(&form);
         try {
             form.Show();

@@ -27,6 +27,12 @@ public:
     InputBridge(int screenWidth, int screenHeight, std::function<Letterbox()> mouseLetterbox)
         : screenWidth_(screenWidth), screenHeight_(screenHeight), mouseLetterbox_(std::move(mouseLetterbox)) {}
 
+    // The screen grew (for larger pages).
+    void setScreenSize(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
+
     // Feeds one host event into the current machine's input queue.
     Request feed(const SDL_Event& event);
 

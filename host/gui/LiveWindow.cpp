@@ -104,9 +104,17 @@ LiveWindow::~LiveWindow() {
 void LiveWindow::present(const win32::pixels::Surface& screen) {
     lastPresent_ = Clock::now();
     pending_ = false;
-    if (screen.width() != screenWidth_ || screen.height() != screenHeight_ ||
-        screen.format() != win32::pixels::Format::Bgrx32)
-        return;
+    if (screen.format() != win32::pixels::Format::Bgrx32) return;
+    if (screen.width() != screenWidth_ || screen.height() != screenHeight_) {
+        // The machine's screen grew for larger pages: the same window shows it, scaled.
+        SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                 screen.width(), screen.height());
+        if (texture == nullptr) return;
+        SDL_DestroyTexture(texture_);
+        texture_ = texture;
+        screenWidth_ = screen.width();
+        screenHeight_ = screen.height();
+    }
     // The screen's bytes B, G, R, X are SDL's 32-bit xRGB words on this
     // little-endian machine: the rows go up as they are.
     SDL_UpdateTexture(texture_, nullptr, screen.bits(), static_cast<int>(screen.stride()));

@@ -32,7 +32,8 @@ public:
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;
 
-    // Uploads the 32-bit screen and shows it letterboxed, now.
+    // Uploads the 32-bit screen and shows it letterboxed, now; a screen of
+    // another size than before is shown from then on.
     void present(const win32::pixels::Surface& screen);
     // Presents unless the last present is less than a frame old; a frame
     // skipped so stays pending until a later call presents it.

@@ -11,18 +11,28 @@ struct Settings {
     int pixelSize = 14;                // em size in pixels, 8 to 32
 };
 
-// The page geometry the text area follows for a font: lines keep a pitch
-// that divides the 240 stored rows, so every page holds whole lines.
-struct PageGeometry {
-    int pitch = 0;          // pixels from one line to the next
-    int linesPerPage = 0;   // lines fully shown
-    int topPadding = 0;     // rows above a line's ascent
+// What a line of the chosen font takes on screen: its cell (the font's
+// height, which is also the line pitch) and the rows its ink reaches, from
+// the cell's top row: a negative top is above the cell (accents on
+// capitals), a bottom past height - 1 below it.
+struct LineMetrics {
+    int height = 1;
+    int inkTop = 0;
+    int inkBottom = 0;
 };
 
-PageGeometry geometryFor(int fontHeight);
+// The text area's layout for the rows a capture stores: whole lines at the
+// font's own pitch, as many as fit with a free row above the first line's
+// ink and the last line's ink ending in the last row; the rows left over
+// lie above the first line.
+struct PageGeometry {
+    int pitch = 1;         // pixels from one line to the next
+    int linesPerPage = 1;  // lines fully shown
+    int topMargin = 0;     // rows above the first line's cell
+};
 
-constexpr int kStoredRows = 240;
-constexpr int kStoredColumns = 319;
+PageGeometry geometryFor(int storedRows, const LineMetrics& line);
+
 constexpr int kLeftMargin = 4;
 constexpr int kRightMargin = 4;
 

@@ -50,6 +50,12 @@ RECT NotepadProgram::textArea(int width, int height) {
     return RECT{5, 50, width - 24, height - 4};
 }
 
+int NotepadProgram::storedRows(int height) {
+    // The capture takes the text area and keeps all but its last four rows.
+    const RECT area = textArea(0, height);
+    return std::max<int>(area.bottom - area.top - 4, 1);
+}
+
 RECT NotepadProgram::editArea(int width, int height) {
     const RECT bar = scrollBar(width, height);
     return RECT{4, 46, bar.right, bar.bottom};
@@ -90,9 +96,7 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     menuFont_ = makeTextFont("DejaVu Sans", 12);
     pageDC_ = CreateCompatibleDC(0);
     SelectObject(pageDC_, font_);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(pageDC_, &tm);
-    geometry_ = geometryFor(tm.tmHeight);
+    line_ = lineMetrics(font_);
     widths_ = std::make_unique<GdiWidths>(pageDC_);
 
     hwnd_ = machine.desktop().create(title, kDefaultRect, this);
@@ -136,6 +140,8 @@ void NotepadProgram::onResize(int width, int height) {
         DeleteObject(pageBitmap_);
     }
     pageBitmap_ = bm;
+    storedRows_ = storedRows(height);
+    geometry_ = geometryFor(storedRows_, line_);
 
     if (document_) {
         // Re-wrap at the new width, keeping the top line where it was.
@@ -143,7 +149,7 @@ void NotepadProgram::onResize(int width, int height) {
         const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
         view_.reset();
         layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_));
-        view_ = std::make_unique<TextView>(*layout_, pageHeight_ / geometry_.pitch);
+        view_ = std::make_unique<TextView>(*layout_, geometry_.linesPerPage);
         if (top != document_->textBegin()) view_->scrollTo(top);
     }
     renderPage();
@@ -154,12 +160,20 @@ void NotepadProgram::renderPage() {
     if (view_) {
         SetBkMode(pageDC_, TRANSPARENT);
         SetTextColor(pageDC_, kInk);
-        int y = geometry_.topPadding;
-        for (const VisualLine& line : view_->visibleLines()) {
+        auto draw = [&](const VisualLine& line, int y) {
             for (const Run& run : line.runs)
                 TextOutW(pageDC_, kLeftMargin + run.x, y, run.text.c_str(), static_cast<int>(run.text.size()));
-            y += geometry_.pitch;
+        };
+        const auto& lines = view_->visibleLines();
+        const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view_->linesPerPage()));
+        // The line shown in part lies below the stored rows: its accents
+        // reaching up into them are wiped before the whole lines are drawn.
+        if (lines.size() > whole) {
+            draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch);
+            win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, std::min(storedRows_, pageHeight_)}, kPaper);
         }
+        for (std::size_t i = 0; i < whole; ++i)
+            draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch);
     }
     // Once per new page, after its text was read: whether the file changed
     // under it (what was read may then be zeros or another text).

@@ -54,6 +54,8 @@ public:
     // The text area in window coordinates: where a capture of the window
     // finds the text and nothing else.
     static RECT textArea(int width, int height);
+    // Rows of the text area that a capture of a window this tall stores.
+    static int storedRows(int height);
     static RECT scrollBar(int width, int height);
     // Where the edit control lies, in window coordinates: the sunken well.
     static RECT editArea(int width, int height);
@@ -74,6 +76,8 @@ private:
     HBITMAP pageBitmap_ = 0;
     HGDIOBJ pageDisplaced_ = 0;
     int pageWidth_ = 0, pageHeight_ = 0;
+    LineMetrics line_;
+    int storedRows_ = 1;
     PageGeometry geometry_;
     int pagesTurned_ = 0;
     std::unique_ptr<Document> document_;

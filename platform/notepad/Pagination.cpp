@@ -1,5 +1,7 @@
 #include "platform/notepad/Pagination.h"
 
+#include <algorithm>
+
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/TextFont.h"
 #include "platform/notepad/engine/TextLayout.h"
@@ -7,17 +9,16 @@
 
 namespace notepad {
 
-Pagination paginate(const Document& document, const Settings& settings, std::uint64_t perVolume,
-                    std::uint64_t limit, bool countAll) {
+Pagination paginate(const Document& document, const Settings& settings, const PageSize& page,
+                    std::uint64_t perVolume, std::uint64_t limit, bool countAll) {
     const HDC dc = CreateCompatibleDC(0);
     const HFONT font = makeTextFont(settings.font, settings.pixelSize);
     const HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    const PageGeometry g = geometryFor(tm.tmHeight);
-    const RECT area = NotepadProgram::textArea(kPlacedWidth, kPlacedHeight);
-    const int wrap = (area.right - area.left) - kLeftMargin - kRightMargin;
-    const auto perPage = static_cast<std::uint64_t>((area.bottom - area.top) / g.pitch);
+    const int height = placedHeight(page);
+    const PageGeometry g = geometryFor(NotepadProgram::storedRows(height), lineMetrics(font));
+    const RECT area = NotepadProgram::textArea(placedWidth(page), height);
+    const int wrap = std::max<int>((area.right - area.left) - kLeftMargin - kRightMargin, 1);
+    const auto perPage = static_cast<std::uint64_t>(g.linesPerPage);
 
     GdiWidths widths(dc);
     const TextLayout layout(document, widths, wrap, tabWidth(dc));

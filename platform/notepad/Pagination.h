@@ -17,14 +17,21 @@ struct Pagination {
     std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
 };
 
-// Lays the document out line by line, nothing kept but the count, with the
-// current machine's fonts. Stops after `limit` pages unless `countAll`;
-// volumes hold `perVolume` pages.
-Pagination paginate(const Document& document, const Settings& settings, std::uint64_t perVolume,
-                    std::uint64_t limit, bool countAll);
+// The pages a run makes, in pixels.
+struct PageSize {
+    int width = 320;
+    int height = 240;
+};
 
-// The window the capture run pins Notepad in.
-constexpr int kPlacedWidth = 348;
-constexpr int kPlacedHeight = 298;
+// The window the capture run pins Notepad in for a page: 28 columns and 58
+// rows more than the page, as 348 x 298 is for 320 x 240.
+constexpr int placedWidth(const PageSize& page) { return page.width + 28; }
+constexpr int placedHeight(const PageSize& page) { return page.height + 58; }
+
+// Lays the document out line by line, nothing kept but the count, with the
+// current machine's fonts, in Notepad pinned for pages of `page`. Stops
+// after `limit` pages unless `countAll`; volumes hold `perVolume` pages.
+Pagination paginate(const Document& document, const Settings& settings, const PageSize& page,
+                    std::uint64_t perVolume, std::uint64_t limit, bool countAll);
 
 }  // namespace notepad

@@ -1,9 +1,11 @@
 #include "platform/notepad/TextFont.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/user32.h"
 
 namespace notepad {
 
@@ -22,6 +24,49 @@ int tabWidth(HDC dc) {
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     return 8 * std::max<int>(tm.tmAveCharWidth, 1);
+}
+
+LineMetrics lineMetrics(HFONT font) {
+    // Accented capitals of Cyrillic and Latin, letters that reach low, and
+    // the brackets and strokes that reach furthest either way.
+    static constexpr char16_t kSample[] = u"ЙЁÉÅÂÊÎÔŸĞŠŽÇ gjpqyрудЦЩД ()[]{}|_";
+    constexpr int kLength = static_cast<int>(std::size(kSample)) - 1;
+    const HDC screen = GetDC(0);
+    const HDC mem = CreateCompatibleDC(screen);
+    const HGDIOBJ oldFont = SelectObject(mem, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(mem, &tm);
+    LineMetrics m;
+    m.height = std::max<int>(tm.tmHeight, 1);
+    SIZE extent{};
+    GetTextExtentPoint32W(mem, kSample, kLength, &extent);
+    // Room of one cell above and below the line drawn in the middle.
+    const int width = std::max<int>(extent.cx, 1) + 2 * m.height;
+    const int height = 3 * m.height;
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(0, screen);
+    const HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+    const RECT all{0, 0, width, height};
+    const HBRUSH paper = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(mem, &all, paper);
+    DeleteObject(paper);
+    SetBkMode(mem, TRANSPARENT);
+    SetTextColor(mem, RGB(0, 0, 0));
+    TextOutW(mem, m.height, m.height, kSample, kLength);
+    int top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (GetPixel(mem, x, y) != RGB(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    SelectObject(mem, oldFont);
+    SelectObject(mem, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    m.inkTop = bottom >= 0 ? top - m.height : 0;
+    m.inkBottom = bottom >= 0 ? bottom - m.height : m.height - 1;
+    return m;
 }
 
 int GdiWidths::advance(char32_t c) {

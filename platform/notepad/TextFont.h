@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/engine/GlyphWidths.h"
 #include "platform/win32/Types.h"
 
@@ -14,6 +15,9 @@ namespace notepad {
 HFONT makeTextFont(const std::string& family, int pixels);
 // Tab stops every eight average characters, as an edit control sets them.
 int tabWidth(HDC dc);
+// The font's cell, and how far the ink of its tallest accented capitals and
+// deepest descenders reaches past it, as drawn.
+LineMetrics lineMetrics(HFONT font);
 
 // Character widths through GDI, fetched 256 at a time and kept.
 class GdiWidths : public GlyphWidths {

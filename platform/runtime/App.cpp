@@ -3,7 +3,7 @@
 namespace runtime {
 
 App& App::current() {
-    static App app{u"C:\\Folivex", u"Folivex", u"folivex"};
+    static App app{u"C:\\Folivex", u"Folivex", u"folivex", 320, 240};
     return app;
 }
 

@@ -44,16 +44,19 @@ Form::~Form() {
 
 POINT Form::clientOrigin() const { return POINT{layout_.clientLeft, layout_.clientTop}; }
 
+RECT Form::windowRect() const {
+    return RECT{layout_.clientLeft - frame_.border, layout_.clientTop - frame_.border - frame_.captionHeight,
+                layout_.clientLeft + layout_.clientWidth + frame_.border,
+                layout_.clientTop + layout_.clientHeight + frame_.border};
+}
+
 void Form::Show() {
     if (hwnd_ != 0 || unloaded_) return;
     raiseEvent([&] { Form_Load(); });
     if (unloaded_) return;
     icon_ = loadIcon(layout_.iconData);
     frame_.icon = icon_;
-    const RECT rect{layout_.clientLeft - frame_.border, layout_.clientTop - frame_.border - frame_.captionHeight,
-                    layout_.clientLeft + layout_.clientWidth + frame_.border,
-                    layout_.clientTop + layout_.clientHeight + frame_.border};
-    hwnd_ = desktop().create(layout_.caption, rect, this);
+    hwnd_ = desktop().create(layout_.caption, windowRect(), this);
     desktop().show(hwnd_, true);
     desktop().activate(hwnd_);
 }

@@ -35,6 +35,8 @@ public:
     HWND hWnd() const { return hwnd_; }
     // Client origin on the screen.
     POINT clientOrigin() const;
+    // The window's rectangle on the screen, frame included, as Show makes it.
+    RECT windowRect() const;
 
     // Events of the form; errors escaping them get the runtime's default handling.
     virtual void Form_Load() {}

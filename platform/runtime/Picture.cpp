@@ -6,6 +6,7 @@
 #include "platform/runtime/BmpCodec.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/FileSystem.h"
+#include "platform/runtime/ImageScale.h"
 #include "platform/runtime/JpegPicture.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/user32.h"
@@ -33,6 +34,29 @@ struct ScreenDC {
     }
 };
 
+std::optional<ImageData> decoded(std::span<const unsigned char> data) {
+    if (looksLikeBmp(data)) return decodeBmp(data);
+    if (looksLikeJpeg(data)) return decodeJpeg(data);
+    return std::nullopt;
+}
+
+ImageData decodePicture(std::span<const unsigned char> data) {
+    std::optional<ImageData> image = decoded(data);
+    if (!image) raiseError(err::kInvalidPicture);
+    return std::move(*image);
+}
+
+// A bitmap in the screen's format holding 24-bit bottom-up rows.
+Picture pictureOf(int width, int height, const void* rows) {
+    ScreenDC screen;
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, width, height);
+    if (bitmap == 0) raiseError(err::kOutOfMemory);
+    auto picture = std::make_shared<PictureObject>(bitmap, true);
+    const BITMAPINFO bi = header24(width, height);
+    SetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(height), rows, &bi, DIB_RGB_COLORS);
+    return picture;
+}
+
 }  // namespace
 
 PictureObject::PictureObject(HBITMAP bitmap, bool owns) : bitmap_(bitmap), owns_(owns) {}
@@ -58,30 +82,15 @@ Picture LoadPicture(const std::u16string& path) {
 
 Picture LoadPictureData(std::span<const unsigned char> data) {
     // A plain 24-bit bitmap goes to the new bitmap straight from the file's bytes.
-    if (const auto view = viewBmp24(data)) {
-        ScreenDC screen;
-        const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, view->width, view->height);
-        if (bitmap == 0) raiseError(err::kOutOfMemory);
-        auto picture = std::make_shared<PictureObject>(bitmap, true);
-        const BITMAPINFO bi = header24(view->width, view->height);
-        SetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(view->height), view->pixels, &bi, DIB_RGB_COLORS);
-        return picture;
-    }
-    std::optional<ImageData> image;
-    if (looksLikeBmp(data)) {
-        image = decodeBmp(data);
-    } else if (looksLikeJpeg(data)) {
-        image = decodeJpeg(data);
-    }
-    if (!image) raiseError(err::kInvalidPicture);
+    if (const auto view = viewBmp24(data)) return pictureOf(view->width, view->height, view->pixels);
+    const ImageData image = decodePicture(data);
+    return pictureOf(image.width, image.height, image.bgr.data());
+}
 
-    ScreenDC screen;
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, image->width, image->height);
-    if (bitmap == 0) raiseError(err::kOutOfMemory);
-    auto picture = std::make_shared<PictureObject>(bitmap, true);
-    const BITMAPINFO bi = header24(image->width, image->height);
-    SetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(image->height), image->bgr.data(), &bi, DIB_RGB_COLORS);
-    return picture;
+Picture LoadPictureData(std::span<const unsigned char> data, int width, int height) {
+    ImageData image = decodePicture(data);
+    if (image.width != width || image.height != height) image = scaleImage(image, width, height);
+    return pictureOf(image.width, image.height, image.bgr.data());
 }
 
 void SavePicture(const Picture& picture, const std::u16string& path) {

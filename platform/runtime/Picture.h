@@ -36,6 +36,8 @@ using Picture = std::shared_ptr<PictureObject>;
 Picture LoadPicture(const std::u16string& path);
 // The same for picture data already in memory (a form's own pictures).
 Picture LoadPictureData(std::span<const unsigned char> bytes);
+// The same, drawn at width x height when the picture is of another size.
+Picture LoadPictureData(std::span<const unsigned char> bytes, int width, int height);
 // Writes the picture as a 24-bit Windows bitmap file, replacing one that is there.
 void SavePicture(const Picture& picture, const std::u16string& path);
 

@@ -123,13 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(BookEnd, EqualPagesWithinTheBookAreNotItsEnd) {
-    // Three screenfuls of one repeated line (12 lines a page at 14 px), then
+    // Three screenfuls of one repeated line (14 lines a page at 14 px), then
     // numbered lines: pages 2 and 3 come out alike.
     Book book;
-    for (int i = 0; i < 36; ++i) book.text += "Снова та же строка, again the same line\n";
+    for (int i = 0; i < 42; ++i) book.text += "Снова та же строка, again the same line\n";
     book.text += numberedFrom(1, 20);
     book.numbered = 20;
-    book.lines = 36 + 20 + 1;
+    book.lines = 42 + 20 + 1;
     const Outcome o = runBook(book, 14);
     ASSERT_GE(o.run.pages.size(), 3u);
     EXPECT_EQ(fileBytes(o.run.pages[1]), fileBytes(o.run.pages[2])) << "the repeated screens make equal pages";

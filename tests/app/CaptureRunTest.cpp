@@ -15,6 +15,7 @@
 #include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/TextFont.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel32.h"
@@ -25,30 +26,27 @@ namespace {
 
 using namespace std::chrono;
 
-// Line pitch of the default Notepad font, as the stand-in lays pages out.
-int defaultPitch() {
+// The layout of a page in the default Notepad font, as the stand-in draws it.
+notepad::PageGeometry defaultGeometry() {
     win32::MachineScope scope;
-    LOGFONTW lf{};
-    lf.lfHeight = -notepad::Settings{}.pixelSize;
-    const std::u16string face = u"DejaVu Sans";
-    std::copy(face.begin(), face.end(), lf.lfFaceName);
-    const HDC dc = CreateCompatibleDC(0);
-    SelectObject(dc, CreateFontIndirectW(&lf));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    return notepad::geometryFor(tm.tmHeight).pitch;
+    const HFONT font = notepad::makeTextFont("DejaVu Sans", notepad::Settings{}.pixelSize);
+    const notepad::PageGeometry g = notepad::geometryFor(240, notepad::lineMetrics(font));
+    DeleteObject(font);
+    return g;
 }
+
+int bandTop(const notepad::PageGeometry& g, int band) { return g.topMargin + band * g.pitch; }
 
 // True when text band `a` of one page shows the same line as band `b` of
 // another. Pages are JPEG pictures, so pixels may differ a little; another
 // line differs by whole glyphs. The outline's columns and each band's first
 // row are left out.
-bool sameBand(const PageImage& p, int a, const PageImage& q, int b, int pitch) {
+bool sameBand(const PageImage& p, int a, const PageImage& q, int b, const notepad::PageGeometry& g) {
     int far = 0;
-    for (int row = 1; row < pitch; ++row)
+    for (int row = 1; row < g.pitch; ++row)
         for (int x = 1; x < 318; ++x) {
-            const std::uint8_t* u = p.at(x, a * pitch + row);
-            const std::uint8_t* v = q.at(x, b * pitch + row);
+            const std::uint8_t* u = p.at(x, bandTop(g, a) + row);
+            const std::uint8_t* v = q.at(x, bandTop(g, b) + row);
             for (int k = 0; k < 3; ++k)
                 if (std::abs(int(u[k]) - int(v[k])) > 100) ++far;
         }
@@ -57,10 +55,10 @@ bool sameBand(const PageImage& p, int a, const PageImage& q, int b, int pitch) {
     return far < 20;
 }
 
-bool bandHasInk(const PageImage& p, int band, int pitch) {
-    for (int row = 1; row < pitch; ++row)
+bool bandHasInk(const PageImage& p, int band, const notepad::PageGeometry& g) {
+    for (int row = 1; row < g.pitch; ++row)
         for (int x = 1; x < 318; ++x)
-            if (p.at(x, band * pitch + row)[0] < 128) return true;
+            if (p.at(x, bandTop(g, band) + row)[0] < 128) return true;
     return false;
 }
 
@@ -71,39 +69,38 @@ sys_days fileDate(const fs::path& p) {
 }
 
 TEST_F(RunFixture, EveryLineShowsOnceInOrderAndTheLastPageRepeats) {
-    // 100 lines and the empty line after the final break: 101 lines, 12 a page.
+    // 100 lines and the empty line after the final break: 101 lines, 14 a page.
     const auto doc = dir.write("book.txt", numberedLines(100));
     const RunResult r = run(config(doc));
     ASSERT_EQ(r.status, 0);
-    const int pitch = defaultPitch();
-    ASSERT_EQ(240 % pitch, 0);
-    const int perPage = 240 / pitch;
-    ASSERT_EQ(perPage, 12);
+    const notepad::PageGeometry g = defaultGeometry();
+    const int perPage = g.linesPerPage;
+    ASSERT_EQ(perPage, 14);
 
-    // Tops at lines 0, 12, ..., 84, then the end stops at 89; the page after repeats it.
-    ASSERT_EQ(r.pages.size(), 10u);
+    // Tops at lines 0, 14, ..., 84, then the end stops at 87; the page after repeats it.
+    ASSERT_EQ(r.pages.size(), 9u);
     std::vector<PageImage> pages;
     for (const auto& p : r.pages) {
         pages.push_back(loadPage(p));
         ASSERT_EQ(pages.back().width, 320);
         ASSERT_EQ(pages.back().height, 240);
     }
-    EXPECT_EQ(fileBytes(r.pages[8]), fileBytes(r.pages[9]));
-    for (std::size_t i = 0; i + 1 < 9; ++i) EXPECT_NE(fileBytes(r.pages[i]), fileBytes(r.pages[i + 1])) << i;
+    EXPECT_EQ(fileBytes(r.pages[7]), fileBytes(r.pages[8]));
+    for (std::size_t i = 0; i + 1 < 8; ++i) EXPECT_NE(fileBytes(r.pages[i]), fileBytes(r.pages[i + 1])) << i;
 
     // Every band of a full page holds a line; no line of page p comes back on
-    // page p + 1, up to the last full page (page 8 is the one that stops at the end).
-    for (int p = 0; p < 8; ++p) {
+    // page p + 1, up to the last full page (page 7 is the one that stops at the end).
+    for (int p = 0; p < 7; ++p) {
         for (int b = 0; b < perPage; ++b) {
-            EXPECT_TRUE(bandHasInk(pages[static_cast<std::size_t>(p)], b, pitch)) << "page " << p << " band " << b;
-            for (int c = 0; c < perPage && p < 7; ++c)
-                EXPECT_FALSE(sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, pitch))
+            EXPECT_TRUE(bandHasInk(pages[static_cast<std::size_t>(p)], b, g)) << "page " << p << " band " << b;
+            for (int c = 0; c < perPage && p < 6; ++c)
+                EXPECT_FALSE(sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, g))
                     << "page " << p << " band " << b << " is on the next page's band " << c;
         }
     }
-    // The last page starts at line 90 (index 89), which page 8 shows in band 5.
-    for (int b = 0; b + 5 < perPage; ++b) EXPECT_TRUE(sameBand(pages[8], b, pages[7], b + 5, pitch)) << b;
-    EXPECT_FALSE(sameBand(pages[8], 7, pages[7], 11, pitch));
+    // The last page starts at line 88 (index 87), which page 6 shows in band 3.
+    for (int b = 0; b + 3 < perPage; ++b) EXPECT_TRUE(sameBand(pages[7], b, pages[6], b + 3, g)) << b;
+    EXPECT_FALSE(sameBand(pages[7], 9, pages[6], 13, g));
     EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
 }
 
@@ -207,7 +204,7 @@ TEST_F(RunFixture, ASecondStartWithTheProgramStillOpenMakesTheSameBook) {
         }
     }
     EXPECT_EQ(notepads, 1u) << "the second run goes on in the same Notepad";
-    ASSERT_EQ(first.bytes.size(), 10u);
+    ASSERT_EQ(first.bytes.size(), 9u);
     ASSERT_EQ(second.bytes.size(), first.bytes.size());
     for (std::size_t i = 0; i < first.bytes.size(); ++i) {
         EXPECT_EQ(second.bytes[i], first.bytes[i]) << "page " << i;

@@ -292,7 +292,7 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     // Five screenfuls: the first run leaves Notepad at the last. Pages of an
     // earlier, longer book lie beyond the sixth page file.
     std::string text;
-    for (int i = 1; i <= 55; ++i) text += "Строка " + std::to_string(i) + "\n";
+    for (int i = 1; i <= 69; ++i) text += "Строка " + std::to_string(i) + "\n";
     for (int n = 10020; n <= 10024; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
     startAndReachTheEndMessage(text);
     if (HasFatalFailure()) return;

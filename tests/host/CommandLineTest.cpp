@@ -126,7 +126,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadUsages,
                                            BadUsage{{"--out=x", "-y"}, "unknown option '-y'"},
                                            BadUsage{{"--font-size", "99"}, "8 to 32"},
                                            BadUsage{{"--font-size", "12px"}, "8 to 32"},
-                                           BadUsage{{"a.txt", "b.txt"}, "only one document"}));
+                                           BadUsage{{"a.txt", "b.txt"}, "only one document"},
+                                           BadUsage{{"--page", "480"}, "WIDTHxHEIGHT"},
+                                           BadUsage{{"--page", "63x240"}, "64 to 2048"},
+                                           BadUsage{{"--page", "320x2049"}, "64 to 2048"},
+                                           BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"},
+                                           BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
+                                           BadUsage{{"--page"}, "--page needs a value"}));
+
+// Width and height of a baseline JPEG file, from its frame header.
+std::pair<int, int> jpegSize(const std::string& bytes) {
+    const std::size_t at = bytes.find("\xFF\xC0");
+    if (at == std::string::npos || at + 9 > bytes.size()) return {0, 0};
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
+    return {byte(7) * 256 + byte(8), byte(5) * 256 + byte(6)};
+}
+
+TEST_F(CommandLine, PageGivesPagesOfThatSize) {
+    const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
+    const Outcome o = run({doc.string(), "--out", (dir / "out").string(), "--page", "240x320"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
+        EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / name)), std::make_pair(240, 320)) << name;
+}
 
 class OutForms : public CommandLine, public ::testing::WithParamInterface<std::vector<std::string>> {};
 

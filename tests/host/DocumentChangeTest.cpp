@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using app_tests::fileBytes;
 
-// "Line 0001" ...: ten bytes a line, twelve lines a page, so page n starts
-// at byte 120 (n - 1).
+// "Line 0001" ...: ten bytes a line, fourteen lines a page, so page n starts
+// at byte 140 (n - 1).
 std::string numberedLines(int count) {
     std::string s;
     char line[16];

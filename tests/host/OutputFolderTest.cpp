@@ -97,7 +97,7 @@ struct LinkCase {
 class LinkedPageFolders : public OutputFolder, public ::testing::WithParamInterface<LinkCase> {};
 
 TEST_P(LinkedPageFolders, StopTheRunBeforeItWrites) {
-    const fs::path doc = GetParam().volumes ? dir.write("long.txt", host_test::book(1'000'000)) : shortBook();
+    const fs::path doc = GetParam().volumes ? dir.write("long.txt", host_test::book(1'300'000)) : shortBook();
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directories(elsewhere);
     const fs::path link = out / GetParam().link;

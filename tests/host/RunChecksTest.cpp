@@ -52,7 +52,7 @@ TEST_F(AroundARun, ARunThatMakesThePlannedPagesSaysNothing) {
     host::BookPlan plan;
     std::ostringstream err;
     ASSERT_EQ(host::planAndCheck(c, false, err, plan), 0);
-    EXPECT_EQ(plan.pages, 9u);  // 101 lines, 12 a page
+    EXPECT_EQ(plan.pages, 8u);  // 101 lines, 14 a page
     EXPECT_EQ(host::runBook(c, quiet(), false, plan, err), 0);
     EXPECT_EQ(err.str(), "");
 }
@@ -84,7 +84,7 @@ TEST_F(AroundARun, TheProgressLineEndsAtTheEndOfTheBookAndBeforeEveryMessage) {
     // The last state shown before the message: the whole book, then a line break.
     const std::string before = out.substr(0, at);
     ASSERT_EQ(before.substr(0, 1), "\r") << out;
-    EXPECT_EQ(before.substr(before.rfind('\r')), "\rpage 9, 100.0% of the document \n");
+    EXPECT_EQ(before.substr(before.rfind('\r')), "\rpage 8, 100.0% of the document \n");
     // Nothing but whole message lines after it.
     EXPECT_EQ(out.substr(at).find('\r'), std::string::npos) << out;
     EXPECT_EQ(out.back(), '\n');

@@ -69,7 +69,7 @@ protected:
         const auto doc = notepad::Document::open(document, error);
         EXPECT_NE(doc, nullptr) << error;
         win32::MachineScope scope;
-        const notepad::Pagination p = notepad::paginate(*doc, notepad::Settings{}, kPagesPerVolume, 2000, true);
+        const notepad::Pagination p = notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);
         host::BookPlan plan;
         plan.pages = p.pages;
         plan.counted = p.counted;

@@ -18,7 +18,7 @@ namespace {
 class EditControl : public win32test::MachineTest {
 protected:
     // Opens the document in Notepad, placed as the capture run places it:
-    // 12 lines a page at the default font.
+    // 14 lines a page at the default font.
     void open(const std::string& text) {
         dir.write("book.txt", text);
         notepad::installNotepad(machine);
@@ -77,20 +77,20 @@ TEST_F(EditControl, LiesOverTheTextAreaInsideNotepadsWindow) {
 }
 
 TEST_F(EditControl, TheFirstVisibleLineFollowsPageDownAndStopsAtTheEnd) {
-    // 100 lines and the empty one after the last break: 101, 12 a page.
+    // 100 lines and the empty one after the last break: 101, 14 a page.
     open(numbered(100));
     EXPECT_EQ(firstLine(), 0);
     pageDownKey();
-    EXPECT_EQ(firstLine(), 12);
-    std::vector<LRESULT> tops{0, 12};
+    EXPECT_EQ(firstLine(), 14);
+    std::vector<LRESULT> tops{0, 14};
     for (int guard = 0; guard < 20; ++guard) {
         pageDownKey();
         if (firstLine() == tops.back()) break;
         tops.push_back(firstLine());
     }
-    EXPECT_EQ(tops, (std::vector<LRESULT>{0, 12, 24, 36, 48, 60, 72, 84, 89}));
+    EXPECT_EQ(tops, (std::vector<LRESULT>{0, 14, 28, 42, 56, 70, 84, 87}));
     pageDownKey();
-    EXPECT_EQ(firstLine(), 89) << "Page Down at the end does not move the text";
+    EXPECT_EQ(firstLine(), 87) << "Page Down at the end does not move the text";
 }
 
 TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
@@ -98,7 +98,7 @@ TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
     const std::vector<COLORREF> first = textOnScreen();
     pageDownKey();
     pageDownKey();
-    ASSERT_EQ(firstLine(), 24);
+    ASSERT_EQ(firstLine(), 28);
     ASSERT_NE(textOnScreen(), first);
 
     EXPECT_EQ(SendMessageW(edit, WM_VSCROLL, SB_TOP, 0), 0);
@@ -108,9 +108,9 @@ TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
 
     // The scroll bar's page and line steps move the text as the keys do.
     SendMessageW(edit, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(firstLine(), 12);
+    EXPECT_EQ(firstLine(), 14);
     SendMessageW(edit, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(firstLine(), 13);
+    EXPECT_EQ(firstLine(), 15);
 }
 
 TEST_F(EditControl, GoesWithNotepadsWindow) {

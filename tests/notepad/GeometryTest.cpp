@@ -1,34 +1,48 @@
-// Every font size Notepad offers keeps whole lines in the 240 stored rows.
+// The text area's layout: whole lines at the font's own pitch, as many as the
+// stored rows hold with a free row above the ink, the rows left over above
+// the first line.
 #include <gtest/gtest.h>
 
 #include "platform/notepad/NotepadSettings.h"
-#include "platform/notepad/TextFont.h"
-#include "platform/win32/Machine.h"
-#include "platform/win32/gdi32.h"
 
 namespace {
 
-class Sizes : public ::testing::TestWithParam<int> {};
+struct GeometryCase {
+    const char* name;
+    int storedRows;
+    notepad::LineMetrics line;
+    notepad::PageGeometry expected;
+};
 
-TEST_P(Sizes, LinesFillTheStoredRowsWholeAndTheInkStaysInsideEachLine) {
-    win32::MachineScope scope;
-    const HDC dc = CreateCompatibleDC(0);
-    const HFONT font = notepad::makeTextFont("DejaVu Sans", GetParam());
-    ASSERT_NE(font, 0u);
-    SelectObject(dc, font);
-    TEXTMETRICW tm{};
-    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
-    const notepad::PageGeometry g = notepad::geometryFor(tm.tmHeight);
-    EXPECT_EQ(240 % g.pitch, 0);
-    EXPECT_EQ(g.linesPerPage * g.pitch, 240);
-    // Lines fully shown in the 244-row text area are exactly those stored.
-    EXPECT_EQ(244 / g.pitch, g.linesPerPage);
-    // A free row above and below the ink of every line.
-    EXPECT_GE(g.topPadding, 1);
-    EXPECT_LE(g.topPadding + tm.tmHeight, g.pitch - 1);
-    DeleteDC(dc);
+class Geometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(Geometry, HoldsEveryWholeLineThatFitsWithTheRestAbove) {
+    const GeometryCase& c = GetParam();
+    const notepad::PageGeometry g = notepad::geometryFor(c.storedRows, c.line);
+    EXPECT_EQ(g.pitch, c.expected.pitch);
+    EXPECT_EQ(g.linesPerPage, c.expected.linesPerPage);
+    EXPECT_EQ(g.topMargin, c.expected.topMargin);
 }
 
-INSTANTIATE_TEST_SUITE_P(EightTo32Pixels, Sizes, ::testing::Range(8, 33));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Geometry,
+    ::testing::Values(
+        // 240 rows and DejaVu Sans at 14, 24 and 32 px: accents one row above the cell.
+        GeometryCase{"DejaVu14", 240, {17, -1, 15}, {17, 14, 3}},
+        GeometryCase{"DejaVu24", 240, {29, -1, 27}, {29, 8, 9}},
+        GeometryCase{"DejaVu32", 240, {38, -1, 36}, {38, 6, 13}},
+        // Ink that leaves the cell's last row free lets the last line's cell reach past the page.
+        GeometryCase{"DejaVu9", 240, {12, 0, 10}, {12, 20, 1}},
+        // Ink filling the cell: a pitch that divides the rows still needs the free row above.
+        GeometryCase{"PitchDividesTheRows", 240, {10, 0, 9}, {10, 23, 10}},
+        GeometryCase{"OneRowMoreThanTheLines", 241, {10, 0, 9}, {10, 24, 1}},
+        // Ink below the cell ends in the last row.
+        GeometryCase{"InkBelowTheCell", 240, {20, 0, 22}, {20, 11, 17}},
+        // Upright and large pages.
+        GeometryCase{"Upright320", 320, {17, -1, 15}, {17, 18, 15}},
+        GeometryCase{"Rows600", 600, {38, -1, 36}, {38, 15, 31}},
+        // A page lower than one line still shows one.
+        GeometryCase{"LowerThanALine", 64, {80, -2, 79}, {80, 1, 0}}),
+    [](const ::testing::TestParamInfo<GeometryCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -32,36 +32,36 @@ struct Book {
 
 TEST(Pagination, CountsScreenfulsWithTheLastOneStoppingAtTheEnd) {
     win32::MachineScope scope;
-    // 100 lines and the empty one after the final break, 12 a page: 9 screenfuls.
+    // 100 lines and the empty one after the final break, 14 a page: 8 screenfuls.
     Book book(numbered(100));
-    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, 2000, 2000, true);
+    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true);
     EXPECT_TRUE(p.counted);
-    EXPECT_EQ(p.pages, 9u);
+    EXPECT_EQ(p.pages, 8u);
     EXPECT_EQ(p.starts, std::vector<std::uint64_t>{0});
 }
 
 TEST(Pagination, VolumesStartAtTheLineAfterTheLastLineOfTheVolumeBefore) {
     win32::MachineScope scope;
-    // With 3 pages a volume (36 lines), volumes start at lines 37 and 73.
-    Book book(numbered(80));
-    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, 3, 1000, true);
+    // With 3 pages a volume (42 lines), volumes start at lines 43 and 85.
+    Book book(numbered(100));
+    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 3, 1000, true);
     ASSERT_EQ(p.starts.size(), 3u);
     const char* text = reinterpret_cast<const char*>(book.doc->bytes());
     EXPECT_EQ(p.starts[0], 0u);
-    EXPECT_EQ(std::string(text + p.starts[1], 11), "Line 000037");
-    EXPECT_EQ(std::string(text + p.starts[2], 11), "Line 000073");
-    EXPECT_EQ(p.pages, 7u);  // 81 lines
+    EXPECT_EQ(std::string(text + p.starts[1], 11), "Line 000043");
+    EXPECT_EQ(std::string(text + p.starts[2], 11), "Line 000085");
+    EXPECT_EQ(p.pages, 8u);  // 101 lines
 }
 
 TEST(Pagination, StopsCountingAtTheLimitUnlessAllAreWanted) {
     win32::MachineScope scope;
     Book book(numbered(600));
-    const auto partial = notepad::paginate(*book.doc, notepad::Settings{}, 2000, 10, false);
+    const auto partial = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 10, false);
     EXPECT_FALSE(partial.counted);
     EXPECT_EQ(partial.pages, 10u);
-    const auto all = notepad::paginate(*book.doc, notepad::Settings{}, 2000, 10, true);
+    const auto all = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 10, true);
     EXPECT_TRUE(all.counted);
-    EXPECT_EQ(all.pages, 51u);  // 601 lines
+    EXPECT_EQ(all.pages, 43u);  // 601 lines
 }
 
 TEST(Pagination, AWrappedParagraphCountsItsScreenLines) {
@@ -70,7 +70,7 @@ TEST(Pagination, AWrappedParagraphCountsItsScreenLines) {
     std::string paragraph;
     for (int i = 0; i < 400; ++i) paragraph += "слово word ";
     Book book(paragraph);
-    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, 2000, 2000, true);
+    const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true);
     EXPECT_GT(p.pages, 5u);
 }
 

@@ -35,6 +35,34 @@ TEST_F(ScreenDcTest, TheScreenIs1280By1024) {
     EXPECT_EQ(machine.desktop().screen().height(), 1024);
 }
 
+TEST_F(ScreenDcTest, AGrownScreenKeepsWhatItShowedAndShowsWindowsPastItsOldEdges) {
+    ColourWindow w(RGB(10, 20, 30));
+    const HWND h = w.open(machine, u"wide", RECT{1200, 1000, 1500, 1300});
+    const HDC screen = GetDC(0);
+    SetPixel(screen, 5, 6, RGB(1, 2, 3));
+    ReleaseDC(0, screen);
+    machine.desktop().growScreen(1600, 1400);
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &r));
+    EXPECT_EQ(r.right, 1600);
+    EXPECT_EQ(r.bottom, 1400);
+    EXPECT_EQ(machine.desktop().screen().pixel(5, 6), RGB(1, 2, 3)) << "a pixel drawn before stays";
+    EXPECT_EQ(machine.desktop().screen().pixel(1499, 1299), RGB(10, 20, 30)) << "the window shows past the old edges";
+    EXPECT_EQ(machine.desktop().screen().pixel(1550, 1350), Desktop::kBackground);
+    SetCursorPos(1590, 1390);
+    POINT p{};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, 1590);
+    EXPECT_EQ(p.y, 1390);
+    // It never shrinks, and stops at the largest screen.
+    machine.desktop().growScreen(800, 600);
+    EXPECT_EQ(machine.desktop().screen().width(), 1600);
+    machine.desktop().growScreen(100000, 10);
+    EXPECT_EQ(machine.desktop().screen().width(), Desktop::kLargestScreen);
+    EXPECT_EQ(machine.desktop().screen().height(), 1400);
+    (void)h;
+}
+
 TEST_F(ScreenDcTest, BothWaysOfAskingGiveTheScreenAndBothWaysOfReleasingGiveItBack) {
     struct Case {
         const char* name;

@@ -20,6 +20,23 @@ Desktop::Desktop(ObjectTable& objects)
     raw->visible = true;
 }
 
+void Desktop::growScreen(int width, int height) {
+    width = std::clamp(width, screen_.width(), kLargestScreen);
+    height = std::clamp(height, screen_.height(), kLargestScreen);
+    if (width == screen_.width() && height == screen_.height()) return;
+    const int oldWidth = screen_.width();
+    const int oldHeight = screen_.height();
+    pixels::Surface larger(width, height, pixels::Format::Bgrx32);
+    for (int y = 0; y < oldHeight; ++y)
+        std::memcpy(larger.row(y), screen_.row(y), static_cast<std::size_t>(oldWidth) * 4);
+    screen_ = std::move(larger);
+    if (Window* d = objects_.get<Window>(desktop_)) d->rect = RECT{0, 0, width, height};
+    // Only the new rows and columns are painted: windows that reached past
+    // the old edges show there now.
+    repaintArea(pixels::Rect{oldWidth, 0, width, oldHeight});
+    repaintArea(pixels::Rect{0, oldHeight, width, height});
+}
+
 HWND Desktop::create(std::u16string title, const RECT& rect, WindowClient* client) {
     auto w = std::make_unique<Window>();
     Window* raw = w.get();

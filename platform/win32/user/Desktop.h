@@ -15,13 +15,19 @@ class ObjectTable;
 
 class Desktop {
 public:
+    // The screen's size unless a front end asks for a larger one.
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 1024;
+    // A larger screen than this is never made.
+    static constexpr int kLargestScreen = 8192;
     static constexpr COLORREF kBackground = RGB(0, 128, 128);
 
     explicit Desktop(ObjectTable& objects);
 
     pixels::Surface& screen() { return screen_; }
+    // Makes the screen at least width x height (up to kLargestScreen each
+    // way), as a larger monitor would be; what was shown stays where it was.
+    void growScreen(int width, int height);
     HWND desktopWindow() const { return desktop_; }
 
     HWND create(std::u16string title, const RECT& rect, WindowClient* client);

@@ -301,8 +301,12 @@ MessageBoxLayout layoutMessageBox(std::u16string_view caption, std::u16string_vi
     const int buttonLeft = cx + (clientWidth - kButtonWidth) / 2;
     const int buttonTop = cy + kMargin + contentHeight + kMargin;
     l.button = RECT{buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
-    const int left = (Desktop::kScreenWidth - width) / 2;
-    const int top = (Desktop::kScreenHeight - height) / 2;
+    // Centred on the screen, whatever size the machine's screen has.
+    Machine* machine = Machine::current();
+    const int screenWidth = machine != nullptr ? machine->desktop().screen().width() : Desktop::kScreenWidth;
+    const int screenHeight = machine != nullptr ? machine->desktop().screen().height() : Desktop::kScreenHeight;
+    const int left = (screenWidth - width) / 2;
+    const int top = (screenHeight - height) / 2;
     l.window = RECT{left, top, left + width, top + height};
     return l;
 }
