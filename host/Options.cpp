@@ -7,7 +7,7 @@ namespace host {
 
 std::string usageText() {
     return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
-           "               [--clean]\n"
+           "               [--clean] [--encoding NAME]\n"
            "       folivex [OPTIONS] -- DOCUMENT\n"
            "\n"
            "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
@@ -22,6 +22,8 @@ std::string usageText() {
            "                    anything under DIR/DCIM is written over\n"
            "  --font NAME       the font Notepad shows the text in: a fontconfig name or a font file\n"
            "  --font-size N     its size in pixels, 8 to 32\n"
+           "  --encoding NAME   the document's encoding, any name iconv knows (default: told from\n"
+           "                    the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...)\n"
            "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
            "  --clean           before the run, remove the page files an earlier run left\n"
            "                    (B + five digits + .jpg, regular files only; nothing else)\n"
@@ -95,6 +97,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             const char* v = value(a);
             if (v == nullptr) return std::nullopt;
             o.font = v;
+        } else if (a == "--encoding") {
+            const char* v = value(a);
+            if (v == nullptr) return std::nullopt;
+            o.encoding = v;
         } else if (a == "--font-size") {
             const char* v = value(a);
             if (v == nullptr) return std::nullopt;

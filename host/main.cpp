@@ -64,10 +64,13 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
-    if (const auto why = host::checkDocument(config.document)) {
+    config.notepad.encoding = options->encoding;
+    std::string encoding;
+    if (const auto why = host::checkDocument(config.document, config.notepad.encoding, &encoding)) {
         std::cerr << "folivex: cannot read the document " << config.document << ": " << *why << "\n";
         return 2;
     }
+    if (host::worthSaying(encoding)) std::cerr << "folivex: reading the document as " << encoding << "\n";
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
