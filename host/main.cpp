@@ -11,6 +11,7 @@
 #include "host/BookRun.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
+#include "host/MissingCharacters.h"
 #include "host/Volumes.h"
 #include "host/Options.h"
 #include "host/OutputLock.h"
@@ -18,6 +19,7 @@
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
 #include "host/StopSignals.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/user/Desktop.h"
 
 #if FOLIVEX_HAVE_GUI
@@ -138,13 +140,24 @@ int main(int argc, char** argv) {
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
-        gui.atEnd = [&](app::Form1& form) { host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr); };
-        return host::gui::runGui(config, *window, gui);
+        host::MissingCharacters missing;
+        gui.atEnd = [&](app::Form1& form) {
+            host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
+            if (win32::Machine* m = win32::Machine::current()) missing.collect(*m);
+        };
+        const int status = host::gui::runGui(config, *window, gui);
+        missing.tell(std::cerr);
+        return status;
     }
 #endif
     host::HeadlessOptions run;
     run.messages = &std::cout;
     run.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
     run.screenPng = options->screenPng;
-    return host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    // Told once for the whole book, after its last volume.
+    host::MissingCharacters missing;
+    run.atEnd = [&](win32::Machine& m, app::Form1&) { missing.collect(m); };
+    const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    missing.tell(std::cerr);
+    return status;
 }
