@@ -11,6 +11,7 @@
 #include "platform/notepad/engine/Document.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "support/Recode.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         {"utf16le", utf16Bytes(text, true)},
         {"utf16be", utf16Bytes(text, false)},
         {"cp1251", cp1251},
+        {"koi8-r", testing_support::recode(utf8, "KOI8-R")},
+        {"cp866", testing_support::recode(utf8, "CP866")},
     };
 
     // The whole book in one run: the pages every volume is compared with.

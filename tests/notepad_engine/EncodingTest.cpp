@@ -1,30 +1,15 @@
 // Documents without a byte-order mark in the encodings readers meet: the
 // bundled sample and a Latin text converted with iconv, whole and cut
 // short, must be told and read back exactly.
-#include <iconv.h>
-
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "EngineTestSupport.h"
+#include "support/Recode.h"
 
 namespace notepad::testing {
 namespace {
 
-std::string convert(const std::string& utf8, const char* to) {
-    const iconv_t cd = iconv_open(to, "UTF-8");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << to;
-    std::string out(utf8.size() * 4 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    char* o = out.data();
-    std::size_t inLeft = utf8.size(), outLeft = out.size();
-    const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    EXPECT_NE(r, static_cast<std::size_t>(-1)) << "the text does not fit " << to;
-    out.resize(out.size() - outLeft);
-    return out;
-}
+std::string convert(const std::string& utf8, const char* to) { return testing_support::recode(utf8, to); }
 
 std::u32string utf32(const std::string& utf8) {
     const std::string bytes = convert(utf8, "UTF-32LE");
@@ -46,17 +31,7 @@ std::u32string asDecoded(std::u32string s) {
     return out;
 }
 
-// The sample's Russian, with its dashes and quotes made ASCII so that every
-// Cyrillic code page holds it.
-std::string russianSample() {
-    std::ifstream in(FOLIVEX_SAMPLE, std::ios::binary);
-    std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_GT(s.size(), 10000u);
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"\xE2\x80\x94", "-"}, {"\xC2\xAB", "\""}, {"\xC2\xBB", "\""}}) {
-        for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
-    }
-    return s;
-}
+std::string russianSample() { return testing_support::russianSample(FOLIVEX_SAMPLE); }
 
 // Cut at a line end before `bytes` UTF-8 bytes, so that no character is cut.
 std::string firstLines(const std::string& s, std::size_t bytes) {
