@@ -36,8 +36,10 @@ inline constexpr std::size_t kSniffBytes = 64 * 1024;
 // enough for a text of mostly Latin letters, digits and spaces, make it
 // UTF-16 LE (BE); well-formed UTF-8 is UTF-8 (a sequence cut by that limit,
 // not by the end of the file, counts as well-formed); otherwise the
-// single-byte encoding the charset detector names, and the ANSI code page
-// when it names none.
+// single-byte encoding the charset detector names, except that a text whose
+// high bytes make words of their own is read in the Cyrillic code page that
+// reads it as the most Russian text; the ANSI code page when nothing else
+// fits.
 EncodingGuess detectEncoding(const std::uint8_t* data, std::uint64_t size);
 
 // The encoding iconv knows by `name`; UTF-8 and UTF-16 skip their own
