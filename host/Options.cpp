@@ -151,6 +151,10 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_option("--encoding", o.encoding,
+                    "the document's encoding, any name iconv knows")
+        ->type_name("NAME")
+        ->default_str("told from the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...");
     app->add_option_function<std::string>(
            "--page", [&o](const std::string& v) { pageSizeError(v, &o.pageWidth, &o.pageHeight); },
            "the size of the pages in pixels, each side 64 to 2048")

@@ -12,6 +12,7 @@ struct Options {
     std::filesystem::path outDir;    // empty: the current folder
     std::filesystem::path screenPng; // empty: no screen shot
     std::string font;
+    std::string encoding;            // empty: told from the document
     int fontSize = 0;                // 0: the default
     int pageWidth = 320, pageHeight = 240;  // --page WxH
     bool gui = false;                // the live window instead of the headless run

@@ -25,7 +25,7 @@ Installation locateInstallation() {
     return Installation{prefix / "lib" / "folivex" / "system32", prefix / "share" / "folivex" / "sample.txt"};
 }
 
-std::optional<std::string> checkDocument(const fs::path& document) {
+std::optional<std::string> checkDocument(const fs::path& document, const std::string& encoding, std::string* chosen) {
     std::error_code ec;
     const fs::file_status st = fs::status(document, ec);
     if (ec || !fs::exists(st)) return "no such file";
@@ -33,12 +33,15 @@ std::optional<std::string> checkDocument(const fs::path& document) {
     if (!fs::is_regular_file(st)) return "not a regular file";
     if (::access(document.c_str(), R_OK) != 0) return std::strerror(errno);
     std::string error;
-    const auto doc = notepad::Document::open(document, error);
+    const auto doc = notepad::Document::open(document, error, 0, {}, encoding);
     if (!doc) return error;
+    if (chosen != nullptr) *chosen = doc->encodingName();
     if (doc->size() == doc->textBegin()) return "the document is empty";
     if (doc->looksBinary()) return "it looks like a binary file, not text";
     return std::nullopt;
 }
+
+bool worthSaying(const std::string& encodingName) { return encodingName != "UTF-8" && encodingName != "CP1251"; }
 
 std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
     config.notepad.pixelSize = pixelSize;

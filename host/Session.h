@@ -41,8 +41,12 @@ struct SessionConfig {
 // file. Returns why it cannot be used, or nothing and fills in `config`.
 std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config);
 
-// Why the document cannot be paged through, or nothing when it can.
-std::optional<std::string> checkDocument(const std::filesystem::path& document);
+// Why the document cannot be paged through in the encoding asked for (empty:
+// told from its text), or nothing when it can; `chosen` gets the encoding's name.
+std::optional<std::string> checkDocument(const std::filesystem::path& document, const std::string& encoding = {},
+                                         std::string* chosen = nullptr);
+// Whether the host says which encoding it reads: not for UTF-8 and the machine's code page.
+bool worthSaying(const std::string& encodingName);
 
 // Mounts the drives, installs Notepad and describes the application.
 void prepareMachine(win32::Machine& machine, const SessionConfig& config);

@@ -61,7 +61,7 @@ double mebibytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / 104
 }  // namespace
 
 std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::vector<std::uint64_t>& starts) {
-    const bool wide = doc.encoding() == notepad::Encoding::Utf16Le || doc.encoding() == notepad::Encoding::Utf16Be;
+    const bool wide = doc.wide();
     const std::uint64_t unit = wide ? 2 : 1;
     const std::uint8_t* bytes = doc.bytes();
     // The code unit before `at`, when it is a carriage return or line feed.
@@ -90,7 +90,7 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 
 BookPlan planBook(const SessionConfig& config, bool countAll) {
     BookPlan plan;
-    const auto doc = notepad::Document::open(config.document, plan.error);
+    const auto doc = notepad::Document::open(config.document, plan.error, 0, {}, config.notepad.encoding);
     if (!doc) return plan;
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;

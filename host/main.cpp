@@ -11,6 +11,7 @@
 #include "host/BookRun.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
+#include "host/MissingCharacters.h"
 #include "host/Volumes.h"
 #include "host/Options.h"
 #include "host/OutputLock.h"
@@ -18,6 +19,7 @@
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
 #include "host/StopSignals.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/user/Desktop.h"
 
 #if FOLIVEX_HAVE_GUI
@@ -65,10 +67,13 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
-    if (const auto why = host::checkDocument(config.document)) {
+    config.notepad.encoding = options->encoding;
+    std::string encoding;
+    if (const auto why = host::checkDocument(config.document, config.notepad.encoding, &encoding)) {
         std::cerr << "folivex: cannot read the document " << config.document << ": " << *why << "\n";
         return 2;
     }
+    if (host::worthSaying(encoding)) std::cerr << "folivex: reading the document as " << encoding << "\n";
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -138,16 +143,25 @@ int main(int argc, char** argv) {
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
+        host::MissingCharacters missing;
         gui.atEnd = [&](app::Form1& form) {
             host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
             host::tellLaterFolders(config.outDir, 1, std::cerr);
+            if (win32::Machine* m = win32::Machine::current()) missing.collect(*m);
         };
-        return host::gui::runGui(config, *window, gui);
+        const int status = host::gui::runGui(config, *window, gui);
+        missing.tell(std::cerr);
+        return status;
     }
 #endif
     host::HeadlessOptions run;
     run.messages = &std::cout;
     run.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
     run.screenPng = options->screenPng;
-    return host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    // Told once for the whole book, after its last volume.
+    host::MissingCharacters missing;
+    run.atEnd = [&](win32::Machine& m, app::Form1&) { missing.collect(m); };
+    const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    missing.tell(std::cerr);
+    return status;
 }

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
   libjpeg-turbo-progs imagemagick
+  libuchardet-dev
+  fonts-inconsolata
 )
 
 missing=()

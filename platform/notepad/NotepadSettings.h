@@ -9,6 +9,7 @@ struct Settings {
     std::string font = "DejaVu Sans";  // the family name
     std::u16string fontFile;           // a font file on the machine that holds that family, or empty
     int pixelSize = 14;                // em size in pixels, 8 to 32
+    std::string encoding;              // the documents' encoding as iconv names it; empty: told from the text
 };
 
 // What a line of the chosen font takes on screen: its cell (the font's

@@ -78,7 +78,7 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
             const std::uint64_t begin = resolved->range ? resolved->range->begin : 0;
             std::optional<std::uint64_t> end;
             if (resolved->range) end = resolved->range->end;
-            document_ = Document::open(resolved->host, error, begin, end);
+            document_ = Document::open(resolved->host, error, begin, end, settings_.encoding);
         }
         if (document_) {
             title = titleFor(path);

@@ -16,6 +16,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "support/Recode.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ std::string utf16Bytes(const std::u16string& text, bool littleEndian) {
 
 // Whether the text before byte `at` ends in a line break, in any of the
 // encodings here ('\n' is 0A, or 0A 00 / 00 0A in UTF-16).
-bool breakBefore(const std::string& bytes, std::uint64_t at) {
-    const bool wide = bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0);
+bool breakBefore(const std::string& bytes, std::uint64_t at, bool wide) {
     if (!wide) return bytes[at - 1] == '\n';
     return (bytes[at - 2] == '\n' && bytes[at - 1] == 0) || (bytes[at - 2] == 0 && bytes[at - 1] == '\n');
 }
@@ -114,13 +114,18 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
     struct Case {
         const char* name;
         std::string bytes;
+        bool wide = false;
     };
     const Case cases[] = {
         {"utf8", utf8},
         {"utf8 with mark", "\xEF\xBB\xBF" + utf8},
-        {"utf16le", utf16Bytes(text, true)},
-        {"utf16be", utf16Bytes(text, false)},
+        {"utf16le", utf16Bytes(text, true), true},
+        {"utf16be", utf16Bytes(text, false), true},
+        {"utf16le without mark", utf16Bytes(text, true).substr(2), true},
+        {"utf16be without mark", utf16Bytes(text, false).substr(2), true},
         {"cp1251", cp1251},
+        {"koi8-r", testing_support::recode(utf8, "KOI8-R")},
+        {"cp866", testing_support::recode(utf8, "CP866")},
     };
 
     // The whole book in one run: the pages every volume is compared with.
@@ -151,7 +156,7 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
             const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
             // A part cut where a line ends shows no empty line of its own
             // after it: just its own screenfuls.
-            endingInBreak += k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1]) ? 1 : 0;
+            endingInBreak += k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1], c.wide) ? 1 : 0;
             // Its pages, then the last one once more: the end of its part.
             ASSERT_EQ(pages.size(), own + 1) << "volume " << k + 1;
             for (std::size_t j = 0; j < own; ++j)

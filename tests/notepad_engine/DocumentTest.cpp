@@ -126,7 +126,9 @@ TEST(Document, Utf8DetectionLooksAtTheFirst64KiBOnly) {
         std::string bytes;
         Encoding expected;
     };
-    const std::string fill(k64K - 1, 'x');
+    // Spaces, so that a lone high byte after them reads as a Cyrillic word
+    // rather than as an accented Latin letter.
+    const std::string fill(k64K - 1, ' ');
     const Case cases[] = {
         // "Ж" is D0 96: its first byte is the last byte of the window.
         {"sequence cut by the window", fill + "\xD0\x96 more", Encoding::Utf8},

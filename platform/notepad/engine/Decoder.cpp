@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/notepad/engine/Cp1251.h"
 #include "platform/notepad/engine/Utf8.h"
 
 namespace notepad {
@@ -17,6 +16,7 @@ Decoder::Decoder(const Document& document, std::uint64_t offset)
     : data_(document.bytes()),
       size_(document.size()),
       encoding_(document.encoding()),
+      table_(document.byteTable()),
       offset_(std::clamp(offset, document.textBegin(), document.size())) {}
 
 bool Decoder::next(DecodedChar& out) {
@@ -27,7 +27,8 @@ bool Decoder::next(DecodedChar& out) {
         c = nextUtf8();
         break;
     case Encoding::Ansi1251:
-        c = cp1251ToUnicode(data_[offset_++]);
+    case Encoding::SingleByte:
+        c = (*table_)[data_[offset_++]];
         break;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be:

@@ -34,6 +34,7 @@ private:
     const std::uint8_t* data_;
     std::uint64_t size_;
     Encoding encoding_;
+    const ByteTable* table_;  // the 8-bit encodings' characters
     std::uint64_t offset_;
 };
 

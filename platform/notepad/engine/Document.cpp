@@ -24,41 +24,46 @@ bool isBreakUnit(std::uint32_t u) { return u == 0x0A || u == 0x0D; }
 
 }  // namespace
 
-Document::Document(std::unique_ptr<MappedFile> file, std::uint64_t begin, std::optional<std::uint64_t> end)
-    : file_(std::move(file)) {
+Document::Document(std::unique_ptr<MappedFile> file, EncodingGuess guess, std::uint64_t begin,
+                   std::optional<std::uint64_t> end)
+    : file_(std::move(file)), guess_(std::move(guess)) {
     const std::uint64_t fileSize = file_->size();
-    // The encoding is the whole file's, whatever part of it is shown.
-    const EncodingGuess guess = detectEncoding(file_->data(), fileSize);
-    encoding_ = guess.encoding;
     // A range from within the byte-order mark starts at the file's start.
-    offset_ = begin <= guess.bomSize ? 0 : std::min(begin, fileSize);
+    offset_ = begin <= guess_.bomSize ? 0 : std::min(begin, fileSize);
     size_ = std::max(std::min(end.value_or(fileSize), fileSize), offset_) - offset_;
-    textBegin_ = offset_ == 0 ? std::min<std::uint64_t>(guess.bomSize, size_) : 0;
+    textBegin_ = offset_ == 0 ? std::min<std::uint64_t>(guess_.bomSize, size_) : 0;
     const std::uint8_t* data = bytes();
     const std::uint8_t* text = data ? data + textBegin_ : nullptr;
     const std::uint64_t textSize = size_ - textBegin_;
-    if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be)
+    if (wide())
         binary_ = hasNulUnit(text, textSize);
     else
         binary_ = hasNulByte(text, std::min<std::uint64_t>(textSize, kSniffBytes));
 }
 
 std::unique_ptr<Document> Document::open(const std::filesystem::path& path, std::string& error, std::uint64_t begin,
-                                         std::optional<std::uint64_t> end) {
+                                         std::optional<std::uint64_t> end, const std::string& encodingName) {
     std::unique_ptr<MappedFile> file = MappedFile::open(path, error);
     if (!file) return nullptr;
-    return std::unique_ptr<Document>(new Document(std::move(file), begin, end));
+    // The encoding is the whole file's, whatever part of it is shown.
+    std::optional<EncodingGuess> guess;
+    if (encodingName.empty())
+        guess = detectEncoding(file->data(), file->size());
+    else
+        guess = namedEncoding(encodingName, file->data(), file->size(), error);
+    if (!guess) return nullptr;
+    return std::unique_ptr<Document>(new Document(std::move(file), std::move(*guess), begin, end));
 }
 
 bool Document::endsWithLineBreak() const {
     const std::uint64_t size = size_;
     const std::uint8_t* data = bytes();
     if (size <= textBegin_) return false;
-    if (encoding_ == Encoding::Utf8 || encoding_ == Encoding::Ansi1251) return isBreakUnit(data[size - 1]);
+    if (!wide()) return isBreakUnit(data[size - 1]);
     // UTF-16: a stray last byte of an odd-sized file is not a line break.
     if ((size - textBegin_) % 2 != 0) return false;
     const std::uint8_t first = data[size - 2], second = data[size - 1];
-    const std::uint32_t unit = encoding_ == Encoding::Utf16Le ? (first | (second << 8u)) : ((first << 8u) | second);
+    const std::uint32_t unit = encoding() == Encoding::Utf16Le ? (first | (second << 8u)) : ((first << 8u) | second);
     return isBreakUnit(unit);
 }
 

@@ -22,11 +22,20 @@ class Document {
 public:
     // nullptr and a message naming the path when the file cannot be opened.
     // With a range, the document is the file's bytes [begin, end), end
-    // limited to the file's size; begin must start a character.
+    // limited to the file's size; begin must start a character. A named
+    // encoding (any name iconv knows) takes the place of the guess; one that
+    // cannot be read is an error.
     static std::unique_ptr<Document> open(const std::filesystem::path& path, std::string& error,
-                                          std::uint64_t begin = 0, std::optional<std::uint64_t> end = {});
+                                          std::uint64_t begin = 0, std::optional<std::uint64_t> end = {},
+                                          const std::string& encodingName = {});
 
-    Encoding encoding() const { return encoding_; }
+    Encoding encoding() const { return guess_.encoding; }
+    // The encoding's name as iconv knows it ("UTF-8", "KOI8-R", ...).
+    const std::string& encodingName() const { return guess_.name; }
+    // The characters of an 8-bit encoding, by byte; nullptr for the others.
+    const ByteTable* byteTable() const { return guess_.table.get(); }
+    // True when the text is read one code unit of two bytes at a time.
+    bool wide() const { return encoding() == Encoding::Utf16Le || encoding() == Encoding::Utf16Be; }
 
     // A NUL in the first 64 KiB of an 8-bit document, or in the first 32 Ki
     // code units of a UTF-16 one (after any byte-order mark).
@@ -51,12 +60,13 @@ public:
     const FileStamp& fileStamp() const { return file_->stamp(); }
 
 private:
-    Document(std::unique_ptr<MappedFile> file, std::uint64_t begin, std::optional<std::uint64_t> end);
+    Document(std::unique_ptr<MappedFile> file, EncodingGuess guess, std::uint64_t begin,
+             std::optional<std::uint64_t> end);
 
     std::unique_ptr<MappedFile> file_;
     std::uint64_t offset_ = 0;  // where in the file the document begins
     std::uint64_t size_ = 0;
-    Encoding encoding_ = Encoding::Utf8;
+    EncodingGuess guess_;
     std::uint64_t textBegin_ = 0;
     bool binary_ = false;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,8 @@ struct StockObjects {
     HFONT guiFont = 0;       // made on first use: needs the font engine
     // Font files added with AddFontResourceExA: family name -> host file.
     std::vector<std::pair<std::u16string, std::string>> addedFonts;
+    // Characters text was drawn with that no installed font has: drawn as boxes.
+    std::set<char32_t> missingCharacters;
 };
 
 }  // namespace win32

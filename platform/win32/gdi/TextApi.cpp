@@ -111,7 +111,9 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
         const int w = f->measure(t);
         s->fill(pixels::Rect{x, y, x + w, y + f->metrics().height}, d->bkColor);
     }
-    f->draw(*s, x, y, t, d->textColor, s->bounds());
+    std::vector<char32_t> missing;
+    f->draw(*s, x, y, t, d->textColor, s->bounds(), &missing);
+    m->stock().missingCharacters.insert(missing.begin(), missing.end());
     return TRUE;
 }
 

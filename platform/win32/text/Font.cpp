@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/win32/text/FontFace.h"
+#include "platform/win32/text/FontLocator.h"
 #include "platform/win32/text/FreeTypeLibrary.h"
 #include "platform/win32/text/Utf16.h"
 
@@ -30,6 +31,7 @@ struct Glyph {
     int width = 0;
     int height = 0;
     int advance = 0;
+    bool missing = false;  // no font has the character: this is the .notdef box
     std::vector<std::uint8_t> coverage;
 };
 
@@ -76,6 +78,12 @@ struct Font::Impl {
     FontMetrics metrics;
     bool embolden = false;
     bool oblique = false;
+    FontRequest request;  // the family is the face's own, for the fallback match
+
+    // Faces that lend the characters this one lacks, found on first need.
+    std::unique_ptr<FallbackFonts> fallbackFonts;
+    std::vector<std::pair<std::string, std::unique_ptr<Impl>>> lenders;  // "path#index" -> face
+    std::unordered_map<char32_t, Impl*> borrowed;  // nullptr: no font has it
 
     std::mutex mutex;
     std::vector<int> bmpAdvances;  // filled lazily; kUnknownAdvance until measured
@@ -109,17 +117,45 @@ struct Font::Impl {
         return std::max(0, roundPixels(face->glyph->advance.x));
     }
 
+    // The face that draws c: this one, a fallback that has it, or, when no
+    // font has it, this one with its .notdef box (then `missing` is set).
+    Impl& owner(char32_t c, bool* missing = nullptr) {
+        if (missing) *missing = false;
+        if (FT_Get_Char_Index(face, c) != 0) return *this;
+        auto it = borrowed.find(c);
+        if (it == borrowed.end()) it = borrowed.emplace(c, lender(c)).first;
+        if (it->second == nullptr && missing) *missing = true;
+        return it->second != nullptr ? *it->second : *this;
+    }
+
+    Impl* lender(char32_t c) {
+        if (!fallbackFonts) fallbackFonts = std::make_unique<FallbackFonts>(request);
+        const std::optional<FontFile> file = fallbackFonts->fontFor(c);
+        if (!file) return nullptr;
+        const std::string key = file->path + "#" + std::to_string(file->faceIndex);
+        for (auto& [k, impl] : lenders)
+            if (k == key) return FT_Get_Char_Index(impl->face, c) != 0 ? impl.get() : nullptr;
+        std::string error;
+        FT_Face lent = openFace(*file, request.pixelHeight, error);
+        if (lent == nullptr) return nullptr;
+        auto impl = makeImpl(lent, request);
+        if (FT_Get_Char_Index(impl->face, c) == 0) impl.reset();
+        Impl* raw = impl.get();
+        if (impl) lenders.emplace_back(key, std::move(impl));
+        return raw;
+    }
+
     int advance(char32_t c) {
         if (isControl(c)) return 0;
         c = sanitize(c);
         if (c < kBmpSize) {
             if (bmpAdvances.empty()) bmpAdvances.assign(kBmpSize, kUnknownAdvance);
             int& slot = bmpAdvances[c];
-            if (slot == kUnknownAdvance) slot = measureAdvance(c);
+            if (slot == kUnknownAdvance) slot = owner(c).measureAdvance(c);
             return slot;
         }
         auto it = otherAdvances.find(c);
-        if (it == otherAdvances.end()) it = otherAdvances.emplace(c, measureAdvance(c)).first;
+        if (it == otherAdvances.end()) it = otherAdvances.emplace(c, owner(c).measureAdvance(c)).first;
         return it->second;
     }
 
@@ -131,8 +167,9 @@ struct Font::Impl {
         // The advance comes from the advance cache so that drawing and
         // measuring can never disagree.
         g.advance = advance(c);
-        if (load(c)) {
-            FT_GlyphSlot slot = face->glyph;
+        Impl& from = owner(c, &g.missing);
+        if (from.load(c)) {
+            FT_GlyphSlot slot = from.face->glyph;
             if (slot->format == FT_GLYPH_FORMAT_BITMAP || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
                 g.left = slot->bitmap_left;
                 g.top = slot->bitmap_top;
@@ -170,8 +207,15 @@ int Font::measure(std::u16string_view text, std::vector<int>* extents) {
     return width;
 }
 
+bool Font::covers(char32_t c) {
+    std::lock_guard lock(impl_->mutex);
+    bool missing = false;
+    impl_->owner(sanitize(c), &missing);
+    return !missing;
+}
+
 void Font::draw(pixels::Surface& dst, int x, int y, std::u16string_view text, std::uint32_t colorref,
-                const pixels::Rect& clip) {
+                const pixels::Rect& clip, std::vector<char32_t>* missing) {
     const pixels::Rect area = pixels::intersect(clip, dst.bounds());
     if (area.empty() || text.empty()) return;
     std::lock_guard lock(impl_->mutex);
@@ -182,6 +226,7 @@ void Font::draw(pixels::Surface& dst, int x, int y, std::u16string_view text, st
         pos += ch.units;
         if (isControl(ch.codePoint)) continue;
         const Glyph& g = impl_->glyph(ch.codePoint);
+        if (g.missing && missing) missing->push_back(sanitize(ch.codePoint));
         if (!g.coverage.empty()) {
             const pixels::Rect box{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.height};
             if (!pixels::intersect(box, area).empty())
@@ -191,10 +236,12 @@ void Font::draw(pixels::Surface& dst, int x, int y, std::u16string_view text, st
     }
 }
 
-// Builds a Font around a face that already has its size set.
-std::shared_ptr<Font> makeFont(FT_Face face, const FontRequest& request) {
+// The workings of a font around a face that already has its size set.
+std::unique_ptr<Font::Impl> makeImpl(FT_Face face, const FontRequest& request) {
     auto impl = std::make_unique<Font::Impl>();
     impl->face = face;
+    impl->request = request;
+    if (face->family_name != nullptr) impl->request.family = face->family_name;
     impl->embolden = request.bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
     impl->oblique = request.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
 
@@ -212,7 +259,11 @@ std::shared_ptr<Font> makeFont(FT_Face face, const FontRequest& request) {
     else
         m.averageWidth = impl->advance(U'x');
     if (m.maxWidth == 0) m.maxWidth = m.averageWidth;
-    return std::make_shared<Font>(std::move(impl));
+    return impl;
+}
+
+std::shared_ptr<Font> makeFont(FT_Face face, const FontRequest& request) {
+    return std::make_shared<Font>(makeImpl(face, request));
 }
 
 }  // namespace win32::text

@@ -46,9 +46,15 @@ public:
     // The face's family name, as the font file gives it.
     std::string familyName() const;
 
-    // Horizontal advance in whole pixels; 0 for control characters, the
-    // .notdef glyph's advance for characters the face lacks.
+    // Characters the face lacks are measured and drawn from the closest
+    // installed font that has them (fontconfig's order for this font's
+    // family, weight, slant and size), at the same size and on the same
+    // baseline; only those that no font has are the face's .notdef box.
+
+    // Horizontal advance in whole pixels; 0 for control characters.
     int advance(char32_t c);
+    // True when this face or a fallback has a glyph for c.
+    bool covers(char32_t c);
 
     // Width of the text, the sum of its advances (no kerning, so a prefix
     // measures exactly as wide as it draws). extents, when given, receives
@@ -57,9 +63,10 @@ public:
     int measure(std::u16string_view text, std::vector<int>* extents = nullptr);
 
     // Draws anti-aliased text whose cell has its top-left corner at (x, y);
-    // the baseline lies at y + ascent. Nothing lands outside clip.
+    // the baseline lies at y + ascent. Nothing lands outside clip. Each
+    // character drawn as a box because no font has it goes into missing.
     void draw(pixels::Surface& dst, int x, int y, std::u16string_view text, std::uint32_t colorref,
-              const pixels::Rect& clip);
+              const pixels::Rect& clip, std::vector<char32_t>* missing = nullptr);
 
 private:
     std::unique_ptr<Impl> impl_;

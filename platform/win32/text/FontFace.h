@@ -16,7 +16,8 @@ namespace win32::text {
 // bitmap-only fonts); nullptr and error on failure.
 FT_Face openFace(const FontFile& file, int pixelHeight, std::string& error);
 
-// Takes ownership of face.
+// Take ownership of face.
+std::unique_ptr<Font::Impl> makeImpl(FT_Face face, const FontRequest& request);
 std::shared_ptr<Font> makeFont(FT_Face face, const FontRequest& request);
 
 }  // namespace win32::text

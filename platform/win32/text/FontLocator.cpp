@@ -45,7 +45,55 @@ FcConfig* configuration() {
     return config.get();
 }
 
+// What fontconfig is asked for a request, with its defaults filled in.
+PatternPtr requestPattern(FcConfig* config, const FontRequest& request) {
+    PatternPtr pattern(FcPatternCreate());
+    if (!pattern) return pattern;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, static_cast<double>(request.pixelHeight));
+    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    return pattern;
+}
+
 }  // namespace
+
+struct FallbackFonts::Sorted {
+    FcFontSet* fonts = nullptr;
+    ~Sorted() {
+        if (fonts != nullptr) FcFontSetDestroy(fonts);
+    }
+};
+
+FallbackFonts::FallbackFonts(const FontRequest& request) : sorted_(std::make_unique<Sorted>()) {
+    FcConfig* config = configuration();
+    if (config == nullptr) return;
+    const PatternPtr pattern = requestPattern(config, request);
+    if (!pattern) return;
+    FcResult result = FcResultNoMatch;
+    // Untrimmed: a font that adds nothing to the ones before it as a whole
+    // may still be the closer match for a character they share.
+    sorted_->fonts = FcFontSort(config, pattern.get(), FcFalse, nullptr, &result);
+}
+
+FallbackFonts::~FallbackFonts() = default;
+
+std::optional<FontFile> FallbackFonts::fontFor(char32_t c) const {
+    if (sorted_->fonts == nullptr) return std::nullopt;
+    for (int i = 0; i < sorted_->fonts->nfont; ++i) {
+        FcPattern* font = sorted_->fonts->fonts[i];
+        FcCharSet* chars = nullptr;
+        FcChar8* file = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, c)) continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+        int index = 0;
+        if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+        return FontFile{reinterpret_cast<const char*>(file), index};
+    }
+    return std::nullopt;
+}
 
 bool isFontPath(std::string_view family) {
     return family.find('/') != std::string_view::npos || endsWithNoCase(family, ".ttf") ||
@@ -65,17 +113,11 @@ bool locateFont(const FontRequest& request, FontFile& out, std::string& error) {
         error = notFound + " (fontconfig could not start)";
         return false;
     }
-    PatternPtr pattern(FcPatternCreate());
+    PatternPtr pattern = requestPattern(config, request);
     if (!pattern) {
         error = notFound + " (out of memory)";
         return false;
     }
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(request.family.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, static_cast<double>(request.pixelHeight));
-    FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
 
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(config, pattern.get(), &result));

@@ -2,6 +2,8 @@
 // what fontconfig matches for its family, weight and slant.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +26,22 @@ bool isGenericFamily(std::string_view family);
 // Resolves a family name through fontconfig. A named family must be
 // installed: a fallback of another family counts as not found.
 bool locateFont(const FontRequest& request, FontFile& out, std::string& error);
+
+// The installed fonts a font borrows the characters it lacks from, closest
+// to its family, weight, slant and size first.
+class FallbackFonts {
+public:
+    explicit FallbackFonts(const FontRequest& request);
+    ~FallbackFonts();
+    FallbackFonts(const FallbackFonts&) = delete;
+    FallbackFonts& operator=(const FallbackFonts&) = delete;
+
+    // The closest font that has a glyph for c, or nothing when none has.
+    std::optional<FontFile> fontFor(char32_t c) const;
+
+private:
+    struct Sorted;
+    std::unique_ptr<Sorted> sorted_;
+};
 
 }  // namespace win32::text
