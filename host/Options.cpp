@@ -7,7 +7,7 @@ namespace host {
 
 std::string usageText() {
     return "Usage: folivex [--gui] [DOCUMENT] [--out DIR] [--screen FILE.png] [--font NAME] [--font-size PIXELS] [--volumes]\n"
-           "               [--clean]\n"
+           "               [--clean] [--reflow] [--hyphenate]\n"
            "       folivex [OPTIONS] -- DOCUMENT\n"
            "\n"
            "Turns a plain-text document into numbered 320 x 240 JPEG pages in\n"
@@ -25,6 +25,8 @@ std::string usageText() {
            "  --volumes         a book of more than 2000 pages as volumes DIR/vol01, DIR/vol02, ...\n"
            "  --clean           before the run, remove the page files an earlier run left\n"
            "                    (B + five digits + .jpg, regular files only; nothing else)\n"
+           "  --reflow          join a hard-wrapped text's lines into paragraphs first\n"
+           "  --hyphenate       break words at a line's end (Russian and English patterns)\n"
            "  --gui             show the program in a window: you click Start and\n"
            "                    answer its messages yourself\n"
            "  --help            show this text\n"
@@ -81,6 +83,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.volumes = true;
         } else if (a == "--clean") {
             o.clean = true;
+        } else if (a == "--reflow") {
+            o.reflow = true;
+        } else if (a == "--hyphenate") {
+            o.hyphenate = true;
         } else if (a == "--gui") {
             o.gui = true;
         } else if (a == "--out") {

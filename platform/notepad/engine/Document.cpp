@@ -30,6 +30,7 @@ Document::Document(std::unique_ptr<MappedFile> file, std::uint64_t begin, std::o
     // The encoding is the whole file's, whatever part of it is shown.
     const EncodingGuess guess = detectEncoding(file_->data(), fileSize);
     encoding_ = guess.encoding;
+    bomSize_ = std::min<std::uint64_t>(guess.bomSize, fileSize);
     // A range from within the byte-order mark starts at the file's start.
     offset_ = begin <= guess.bomSize ? 0 : std::min(begin, fileSize);
     size_ = std::max(std::min(end.value_or(fileSize), fileSize), offset_) - offset_;
