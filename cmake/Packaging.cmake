@@ -10,8 +10,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake)
 set(FOLIVEX_MAINTAINER "Folivex developers <dev@folivex.example>")
 # The Debian release the package is built for and tested on.
 set(FOLIVEX_DEBIAN_DISTRIBUTION bookworm)
-# Run-time needs that no linked library reveals: the fonts the text is drawn in.
-set(FOLIVEX_RUNTIME_PACKAGES fonts-dejavu-core)
+# Run-time needs that no linked library reveals: the fonts the text is drawn
+# in, and the hyphenation patterns --hyphenate loads.
+set(FOLIVEX_RUNTIME_PACKAGES "fonts-dejavu-core, hyphen-ru, hyphen-en-us")
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/CHANGELOG.md

@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
   libjpeg-turbo-progs imagemagick
+  libhyphen-dev
+  hyphen-ru
+  hyphen-en-us
 )
 
 missing=()
