@@ -3,12 +3,12 @@
 // look at the text.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 #include "platform/notepad/engine/Reflow.h"
 #include "platform/notepad/engine/ReflowReader.h"
 #include "tests/notepad_engine/EngineTestSupport.h"
+#include "tests/support/HardWrapped.h"
 
 namespace notepad {
 namespace {
@@ -122,51 +122,6 @@ TEST(Reflow, TheUsualLengthIsToldFromTheTextsStartOnly) {
     EXPECT_EQ(rules.shortBelow, 30);
 }
 
-// Random words in hard-wrapped paragraphs of `width` characters, paragraphs
-// marked by blank lines or indents, some line ends hyphenated inside a word.
-struct Book {
-    std::string text;
-    std::vector<std::vector<std::string>> paragraphs;  // the words as the reader should see them
-};
-
-Book hardWrapped(unsigned seed, int width) {
-    std::mt19937 rng(seed);
-    const std::vector<std::string> vocabulary = {"the", "reader", "книга", "слово", "went", "on", "and", "длинное",
-                                                 "paragraph", "of", "text", "что", "it", "was", "night", "снова"};
-    Book book;
-    for (int p = 0; p < 30; ++p) {
-        const bool indent = p % 3 == 1;
-        if (p > 0 && !indent) book.text += "\n";
-        std::vector<std::string> words;
-        const int count = 20 + static_cast<int>(rng() % 60);
-        std::string line = indent ? "    " : "";
-        for (int w = 0; w < count; ++w) {
-            std::string word = vocabulary[rng() % vocabulary.size()];
-            if (rng() % 7 == 0) word += "-" + vocabulary[rng() % vocabulary.size()];  // a compound word
-            words.push_back(word);
-            // Characters, not bytes: the Cyrillic words count one per letter.
-            auto chars = [](const std::string& s) {
-                return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-            };
-            if (chars(line) + 1 + chars(word) > width && chars(line) > 0) {
-                const std::size_t hyphen = word.find('-');
-                if (hyphen != std::string::npos && chars(line) + 1 + chars(word.substr(0, hyphen + 1)) <= width) {
-                    book.text += line + " " + word.substr(0, hyphen + 1) + "\n";
-                    line = word.substr(hyphen + 1);
-                    continue;
-                }
-                book.text += line + "\n";
-                line = word;
-            } else {
-                line += (line.empty() || line == "    " ? "" : " ") + word;
-            }
-        }
-        book.text += line + "\n";
-        book.paragraphs.push_back(words);
-    }
-    return book;
-}
-
 // The paragraphs the lines show: a line ends its paragraph before an empty
 // line or one that starts with an indent; a line ending in "-" runs on into
 // the next without a space.
@@ -201,8 +156,8 @@ std::vector<std::vector<std::string>> paragraphsOf(const std::vector<VisualLine>
 }
 
 TEST(Reflow, AHardWrappedBookKeepsItsWordsInOrderInItsParagraphs) {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        const Book book = hardWrapped(seed, 60);
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const auto book = testing_support::hardWrapped(seed, 60);
         TempDir dir;
         auto doc = openBytes(dir, book.text);
         ASSERT_NE(doc, nullptr);
@@ -213,6 +168,15 @@ TEST(Reflow, AHardWrappedBookKeepsItsWordsInOrderInItsParagraphs) {
         const TextLayout layout(*doc, widths, 45 * 7, 28, LayoutRules{&rules, nullptr});
         const auto lines = layoutAll(layout);
         EXPECT_EQ(paragraphsOf(lines), book.paragraphs) << seed;
+        // Wider than any paragraph: a line for each, so a break kept where
+        // none should be shows as a paragraph too many.
+        const TextLayout wide(*doc, widths, 1 << 30, 28, LayoutRules{&rules, nullptr});
+        std::vector<std::vector<std::string>> oneLineEach;
+        for (const VisualLine& line : layoutAll(wide)) {
+            const auto words = paragraphsOf({line});
+            if (!words.empty()) oneLineEach.push_back(words.front());
+        }
+        EXPECT_EQ(oneLineEach, book.paragraphs) << seed;
         // No line is laid out wider than the window, and none is left ragged
         // by a source line break: each but a paragraph's last is filled to
         // within a word of the width.
@@ -227,7 +191,7 @@ TEST(Reflow, AHardWrappedBookKeepsItsWordsInOrderInItsParagraphs) {
 }
 
 TEST(Reflow, APartOfTheFileJoinsItsLinesAsTheWholeDoes) {
-    const Book book = hardWrapped(7, 60);
+    const auto book = testing_support::hardWrapped(7, 60);
     TempDir dir;
     const auto path = dir.write("book.txt", book.text);
     std::string error;
