@@ -18,8 +18,8 @@ struct ReflowRules {
 
 // How much of the file's start the rules are told from, so that opening a
 // long book costs no more than a short one.
-inline constexpr int kReflowSampleLines = 500;
-inline constexpr std::uint64_t kReflowSampleBytes = 256 * 1024;
+inline constexpr int kReflowSampleLines = 200;
+inline constexpr std::uint64_t kReflowSampleBytes = 64 * 1024;
 
 // The usual length is the length that nine in ten of the sample's non-blank
 // lines do not exceed; the text counts as hard-wrapped when at least a third
