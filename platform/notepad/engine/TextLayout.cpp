@@ -175,6 +175,8 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
     line.end = kNoNextLine;
 
     LineBuilder builder(wrapWidth_);
+    // The word being laid out, kept only when it may be hyphenated.
+    const bool hyphenating = rules_.hyphenator != nullptr;
     std::vector<WordLetter> word;
     std::uint64_t charBegin = reader.offset();
     DecodedChar ch{};
@@ -184,7 +186,7 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
             line.end = ch.after;
             break;
         }
-        if (!isLetter(c)) word.clear();
+        if (hyphenating && !isLetter(c)) word.clear();
         if (c == U'\t') {
             builder.putTab(tabWidth_);
             builder.markBreak(ch.after);
@@ -203,13 +205,10 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
             continue;
         }
         if (builder.x() + width > wrapWidth_ && !builder.empty()) {
-            if (isLetter(c) && word.size() < kLongestWord) {
+            if (hyphenating && isLetter(c) && word.size() < kLongestWord) {
                 word.push_back(WordLetter{c, charBegin, builder.position()});
-                const auto end = rules_.hyphenator == nullptr
-                                     ? std::nullopt
-                                     : hyphenateWord(reader, word, builder, *rules_.hyphenator, widths_.advance(U'-'),
-                                                     wrapWidth_);
-                if (end) {
+                if (const auto end = hyphenateWord(reader, word, builder, *rules_.hyphenator, widths_.advance(U'-'),
+                                                   wrapWidth_)) {
                     line.end = *end;
                     break;
                 }
@@ -217,7 +216,8 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
             line.end = builder.canBreak() ? builder.cutAtBreak() : charBegin;
             break;
         }
-        if (isLetter(c) && word.size() < kLongestWord) word.push_back(WordLetter{c, charBegin, builder.position()});
+        if (hyphenating && isLetter(c) && word.size() < kLongestWord)
+            word.push_back(WordLetter{c, charBegin, builder.position()});
         builder.put(c, width);
         if (c == U'-') builder.markBreak(ch.after);
     }
