@@ -215,9 +215,10 @@ TEST(Reflow, APartOfTheFileJoinsItsLinesAsTheWholeDoes) {
     }
 }
 
-TEST(Reflow, ALineIsReadWithABoundedLookBack) {
-    // One paragraph of 20000 hard-wrapped lines: a line in its middle reads
-    // back only a part of its own source line, not the paragraph.
+TEST(Reflow, ALineInTheMiddleOfALongParagraphIsLaidOutAlone) {
+    // One paragraph of 20000 hard-wrapped lines: a line that starts in the
+    // middle of a source line is laid out from there, joined as the
+    // paragraph joins, and measures only its own characters.
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "abcdefghij klmnopqrst uvwxyzabcd efghijklmn\n";
     TempDir dir;
@@ -228,10 +229,11 @@ TEST(Reflow, ALineIsReadWithABoundedLookBack) {
     FixedWidths widths;
     const TextLayout layout(*doc, widths, 100, 20, LayoutRules{&rules, nullptr});
     // "abcdefghij " is 73 px: every word starts a visual line.
-    const std::uint64_t middle = 10000 * 44 + 22;  // "uvwxyzabcd" of line 10001
-    const VisualLine line = layout.lineAt(middle);
-    EXPECT_EQ(describe(line), "0:uvwxyzabcd ");
-    EXPECT_LT(widths.calls, 20);
+    const std::uint64_t last = 10000 * 44 + 33;  // "efghijklmn" that ends line 10001
+    const VisualLine line = layout.lineAt(last);
+    EXPECT_EQ(describe(line), "0:efghijklmn ");  // its line break joins as a space
+    EXPECT_EQ(line.end, 10001u * 44);            // and the next line starts at the next source line
+    EXPECT_LT(widths.calls, 25);
 }
 
 }  // namespace
