@@ -116,3 +116,9 @@ std::vector<int> PatternHyphenator::breakPoints(std::u32string_view word) {
 }
 
 }  // namespace notepad
+
+#if defined(__SANITIZE_ADDRESS__)
+// libhyphen loses a few bytes of every pattern file it loads, which no call
+// of its own frees: not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhyphen.so\n"; }
+#endif

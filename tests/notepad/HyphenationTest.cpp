@@ -17,9 +17,12 @@ std::unique_ptr<notepad::PatternHyphenator> patterns() {
 }
 
 struct WordCase {
+    const char* name;
     std::u32string word;
     std::vector<int> points;
 };
+
+void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class Patterns : public ::testing::TestWithParam<WordCase> {};
 
@@ -31,13 +34,14 @@ TEST_P(Patterns, BreakWordsOfEachScriptByItsLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, Patterns,
-    ::testing::Values(WordCase{U"hyphenation", {2, 6}},        // hy-phen-ation
-                      WordCase{U"Information", {2, 5, 7}},     // In-for-ma-tion, capital and all
-                      WordCase{U"переносы", {2, 4, 6}},        // пе-ре-но-сы
-                      WordCase{U"Электричество", {4, 7, 9}},   // Элек-три-че-ство
-                      WordCase{U"ёлочка", {4}},                // ёлоч-ка
-                      WordCase{U"wordслово", {}},              // two scripts: no language
-                      WordCase{U"λόγος", {}}));                // no patterns for it
+    ::testing::Values(WordCase{"hyphenation", U"hyphenation", {2, 6}},           // hy-phen-ation
+                      WordCase{"information", U"Information", {2, 5, 7}},        // In-for-ma-tion, capital and all
+                      WordCase{"perenosy", U"переносы", {2, 4, 6}},              // пе-ре-но-сы
+                      WordCase{"elektrichestvo", U"Электричество", {4, 7, 9}},   // Элек-три-че-ство
+                      WordCase{"yolochka", U"ёлочка", {4}},                      // ёлоч-ка
+                      WordCase{"twoScripts", U"wordслово", {}},                  // no one language
+                      WordCase{"greek", U"λόγος", {}}),                          // no patterns for it
+    [](const ::testing::TestParamInfo<WordCase>& param) { return std::string(param.param.name); });
 
 // Letters 7 px, the space 3, "-" 7.
 class FixedWidths : public notepad::GlyphWidths {

@@ -108,6 +108,8 @@ struct LayoutMode {
     bool hyphenate;
 };
 
+void PrintTo(const LayoutMode& m, std::ostream* os) { *os << m.name; }
+
 class PagesAsShown : public win32test::MachineTest, public ::testing::WithParamInterface<LayoutMode> {};
 
 TEST_P(PagesAsShown, TheCountIsTheScreenfulsNotepadShows) {
