@@ -84,6 +84,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn a text document into numbered JPEG p
 file(READ ${PROJECT_SOURCE_DIR}/doc/package-description.txt CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
+# The patterns only --hyphenate needs, and says so when they are missing: as
+# dependencies they would bring in a word processor through their own
+# recommendations.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hyphen-ru, hyphen-en-us")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The DEB generator installs below /usr by itself; CPACK_PACKAGING_INSTALL_PREFIX

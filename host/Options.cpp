@@ -164,6 +164,8 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
     app->add_flag("--volumes", o.volumes,
                   "a book of more than 2000 pages as volumes DIR/DCIM/100MEDIA,\n"
                   "101MEDIA, ..., dated on from one volume to the next");
+    app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
+    app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
     app->add_flag("--clean", o.clean,
                   "before the run, remove the page files an earlier run left\n"
                   "(B + five digits + .jpg, regular files only; nothing else)");

@@ -18,6 +18,8 @@ struct Options {
     bool gui = false;                // the live window instead of the headless run
     bool volumes = false;            // a book longer than one run as several runs
     bool clean = false;              // remove an earlier run's page files before the run
+    bool reflow = false;             // join hard-wrapped lines into paragraphs
+    bool hyphenate = false;          // break words at a line's end by hyphenation patterns
     bool help = false;
     bool version = false;
 };

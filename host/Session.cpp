@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/notepad/Hyphenation.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/runtime/App.h"
@@ -23,6 +24,13 @@ Installation locateInstallation() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     const fs::path prefix = ec ? fs::current_path() : exe.parent_path().parent_path();
     return Installation{prefix / "lib" / "folivex" / "system32", prefix / "share" / "folivex" / "sample.txt"};
+}
+
+std::optional<std::string> checkHyphenation(const notepad::Settings& settings) {
+    if (!settings.hyphenate) return std::nullopt;
+    std::string why;
+    if (notepad::PatternHyphenator::open(settings.hyphenationFolder, why)) return std::nullopt;
+    return why + " (Debian's hyphen-ru and hyphen-en-us install them)";
 }
 
 std::optional<std::string> checkDocument(const fs::path& document, const std::string& encoding, std::string* chosen) {

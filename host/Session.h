@@ -41,6 +41,9 @@ struct SessionConfig {
 // file. Returns why it cannot be used, or nothing and fills in `config`.
 std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config);
 
+// Why the hyphenation the settings ask for cannot be had, or nothing.
+std::optional<std::string> checkHyphenation(const notepad::Settings& settings);
+
 // Why the document cannot be paged through in the encoding asked for (empty:
 // told from its text), or nothing when it can; `chosen` gets the encoding's name.
 std::optional<std::string> checkDocument(const std::filesystem::path& document, const std::string& encoding = {},

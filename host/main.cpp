@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    config.notepad.reflow = options->reflow;
+    config.notepad.hyphenate = options->hyphenate;
+    if (const auto why = host::checkHyphenation(config.notepad)) {
+        std::cerr << "folivex: --hyphenate: " << *why << "\n";
+        return 2;
+    }
+
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
     config.notepad.encoding = options->encoding;

@@ -13,6 +13,9 @@ packages=(
   libjpeg-turbo-progs imagemagick
   libuchardet-dev
   fonts-inconsolata
+  libhyphen-dev
+  hyphen-ru
+  hyphen-en-us
 )
 
 missing=()

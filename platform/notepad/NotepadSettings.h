@@ -1,4 +1,5 @@
-// How the Notepad stand-in shows text: its font, as the Format menu sets it.
+// How the Notepad stand-in shows text: its font, as the Format menu sets it,
+// and how it lays out lines.
 #pragma once
 
 #include <string>
@@ -10,6 +11,9 @@ struct Settings {
     std::u16string fontFile;           // a font file on the machine that holds that family, or empty
     int pixelSize = 14;                // em size in pixels, 8 to 32
     std::string encoding;              // the documents' encoding as iconv names it; empty: told from the text
+    bool reflow = false;               // join a hard-wrapped text's lines into paragraphs
+    bool hyphenate = false;            // break words at a line's end by hyphenation patterns
+    std::string hyphenationFolder = "/usr/share/hyphen";  // where the pattern files are
 };
 
 // What a line of the chosen font takes on screen: its cell (the font's

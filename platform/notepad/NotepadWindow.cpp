@@ -82,6 +82,9 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
         }
         if (document_) {
             title = titleFor(path);
+            // Hyphenation patterns that cannot be loaded leave words whole; the host tells so before a run.
+            std::string unused;
+            rules_ = std::make_unique<TextRules>(*document_, settings_, unused);
         } else {
             const std::u16string text = u"Не удается найти файл " + path + u".";
             MessageBoxW(0, text.c_str(), kAppName, MB_ICONEXCLAMATION);
@@ -148,7 +151,7 @@ void NotepadProgram::onResize(int width, int height) {
         const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
         const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
         view_.reset();
-        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_));
+        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_), rules_->layoutRules());
         view_ = std::make_unique<TextView>(*layout_, geometry_.linesPerPage);
         if (top != document_->textBegin()) view_->scrollTo(top);
     }

@@ -9,6 +9,7 @@
 #include "platform/notepad/EditControl.h"
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/TextFont.h"
+#include "platform/notepad/TextRules.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/notepad/engine/GlyphWidths.h"
 #include "platform/notepad/engine/TextLayout.h"
@@ -82,6 +83,7 @@ private:
     int pagesTurned_ = 0;
     std::unique_ptr<Document> document_;
     std::optional<FileChange> documentChange_;
+    std::unique_ptr<TextRules> rules_;
     std::unique_ptr<GdiWidths> widths_;
     std::unique_ptr<TextLayout> layout_;
     std::unique_ptr<TextView> view_;

@@ -4,6 +4,7 @@
 
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/TextFont.h"
+#include "platform/notepad/TextRules.h"
 #include "platform/notepad/engine/TextLayout.h"
 #include "platform/win32/gdi32.h"
 
@@ -21,7 +22,9 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     const auto perPage = static_cast<std::uint64_t>(g.linesPerPage);
 
     GdiWidths widths(dc);
-    const TextLayout layout(document, widths, wrap, tabWidth(dc));
+    std::string unused;  // as in Notepad's window: without patterns, words stay whole
+    const TextRules rules(document, settings, unused);
+    const TextLayout layout(document, widths, wrap, tabWidth(dc), rules.layoutRules());
     Pagination p;
     p.starts.push_back(layout.textBegin());
     std::uint64_t lines = 0;

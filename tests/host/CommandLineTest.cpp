@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/HardWrapped.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -187,6 +188,22 @@ TEST_F(CommandLine, HelpAndVersion) {
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("folivex ", 0), 0u);
+}
+
+TEST_F(CommandLine, ReflowAndHyphenationReachNotepad) {
+    const fs::path doc = dir.write("book.txt", testing_support::hardWrapped(5, 70, 12).text);
+    auto pages = [&](const std::vector<std::string>& extra) {
+        const fs::path out = dir / ("out" + std::to_string(extra.size()));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const fs::path media = out / "DCIM" / "100MEDIA";
+        return std::distance(fs::directory_iterator(media), fs::directory_iterator{});
+    };
+    const auto asWritten = pages({});
+    EXPECT_LT(pages({"--reflow"}), asWritten);
+    EXPECT_LT(pages({"--reflow", "--hyphenate"}), asWritten);
 }
 
 TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {

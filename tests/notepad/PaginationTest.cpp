@@ -4,10 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/Pagination.h"
 #include "platform/notepad/engine/Document.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel32.h"
+#include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user32.h"
+#include "support/HardWrapped.h"
 #include "support/TempDir.h"
+#include "win32/MachineTest.h"
 
 namespace {
 
@@ -73,5 +80,59 @@ TEST(Pagination, AWrappedParagraphCountsItsScreenLines) {
     const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true);
     EXPECT_GT(p.pages, 5u);
 }
+
+// The screenfuls Notepad shows, placed as the capture run places it, turned
+// with Page Down until the text stops moving.
+std::uint64_t screenfulsShown(win32::Machine& machine, const notepad::Settings& settings) {
+    notepad::installNotepad(machine, settings);
+    EXPECT_GT(WinExec("notepad C:\\Work\\book.txt", SW_SHOWNORMAL), 31u);
+    const HWND window = FindWindowA(nullptr, machine.codePage().toAnsi(u"BOOK.TXT - Блокнот").c_str());
+    SetWindowPos(window, HWND_TOPMOST, 10, 10, notepad::placedWidth(notepad::PageSize{}), notepad::placedHeight(notepad::PageSize{}), 0);
+    win32::pumpMessages(machine);
+    const notepad::NotepadProgram* shown = nullptr;
+    for (const auto& p : machine.programs().running())
+        if (auto* n = dynamic_cast<const notepad::NotepadProgram*>(p.get())) shown = n;
+    if (shown == nullptr) return 0;
+    for (int turned = -1; turned != shown->pagesTurned() && shown->pagesTurned() < 100000;) {
+        turned = shown->pagesTurned();
+        keybd_event(VK_NEXT, 0, 0, 0);
+        keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
+        win32::pumpMessages(machine);
+    }
+    return static_cast<std::uint64_t>(shown->pagesTurned()) + 1;
+}
+
+struct LayoutMode {
+    const char* name;
+    bool reflow;
+    bool hyphenate;
+};
+
+void PrintTo(const LayoutMode& m, std::ostream* os) { *os << m.name; }
+
+class PagesAsShown : public win32test::MachineTest, public ::testing::WithParamInterface<LayoutMode> {};
+
+TEST_P(PagesAsShown, TheCountIsTheScreenfulsNotepadShows) {
+    notepad::Settings settings;
+    settings.reflow = GetParam().reflow;
+    settings.hyphenate = GetParam().hyphenate;
+    const auto book = testing_support::hardWrapped(11, 70, 40);
+    std::string error;
+    auto doc = notepad::Document::open(dir.write("book.txt", book.text), error);
+    ASSERT_NE(doc, nullptr) << error;
+    const auto p = notepad::paginate(*doc, settings, notepad::PageSize{}, 2000, 2000, true);
+    EXPECT_EQ(p.pages, screenfulsShown(machine, settings));
+    EXPECT_GT(p.pages, 10u);
+    // Joined lines wrap anew: another count than the text as written.
+    if (settings.reflow) {
+        EXPECT_LT(p.pages, notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PagesAsShown,
+                         ::testing::Values(LayoutMode{"asWritten", false, false}, LayoutMode{"reflow", true, false},
+                                           LayoutMode{"reflowAndHyphenation", true, true},
+                                           LayoutMode{"hyphenation", false, true}),
+                         [](const ::testing::TestParamInfo<LayoutMode>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/notepad_engine/EngineTestSupport.h"
 
 namespace notepad {
@@ -80,7 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"allLineEnds", "a\r\nb\rc\nd", 100, {"0:a", "0:b", "0:c", "0:d"}, {3, 5, 7, kNoNext}},
         WrapCase{"wrappedThenBreak", "abcdef\nx", 28, {"0:abcd", "0:ef", "0:x"}, {4, 7, kNoNext}},
         WrapCase{"surrogatePairInARun", "a\xF0\x9F\x98\x80" "b", 100, {"0:a\\u55357\\u56832b"}},
-        WrapCase{"cyrillic", "Жук жил", 40, {"0:\\u1046\\u1091\\u1082 ", "0:\\u1078\\u1080\\u1083"}}),
+        WrapCase{"cyrillic", "Жук жил", 40, {"0:\\u1046\\u1091\\u1082 ", "0:\\u1078\\u1080\\u1083"}},
+        // A soft hyphen takes no room and shows only where the line breaks at it.
+        WrapCase{"softHyphenIsInvisibleMidLine", "soft\xC2\xADware", 100, {"0:software"}},
+        WrapCase{"softHyphenBreaksShowingAHyphen", "soft\xC2\xADware", 50, {"0:soft-", "0:ware"}, {6, kNoNext}},
+        WrapCase{"laterSoftHyphenWins", "a\xC2\xAD" "bc\xC2\xAD" "defg", 40, {"0:abc-", "0:defg"}, {7, kNoNext}},
+        // "abc" and its "-" would need 28 px: the word breaks where it stops fitting.
+        WrapCase{"softHyphenWhoseHyphenDoesNotFit", "abc\xC2\xAD" "defgh", 27, {"0:abc", "0:def", "0:gh"}},
+        WrapCase{"softHyphenBeforeASpace", "ab\xC2\xAD cd", 20, {"0:ab ", "0:cd"}}),
     [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
 
 TEST(TextLayout, WidthsComeFromTheGlyphTable) {
@@ -137,6 +146,71 @@ TEST(TextLayout, LayingOutALineReadsOnlyThatLine) {
     const VisualLine line = layout.lineAt(0);
     EXPECT_EQ(describe(line), "0:first line");
     EXPECT_EQ(widths.calls, 10);
+}
+
+// Break points by a table, as patterns would give them; counts the words asked about.
+class TableHyphenator : public Hyphenator {
+public:
+    std::vector<int> breakPoints(std::u32string_view word) override {
+        asked.emplace_back(word);
+        const auto it = table.find(std::u32string(word));
+        return it == table.end() ? std::vector<int>{} : it->second;
+    }
+    std::map<std::u32string, std::vector<int>> table;
+    std::vector<std::u32string> asked;
+};
+
+struct HyphenCase {
+    const char* name;
+    std::string text;
+    int wrapWidth;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const HyphenCase& c, std::ostream* os) { *os << c.name; }
+
+class Hyphenate : public ::testing::TestWithParam<HyphenCase> {};
+
+// Letters 7 px, space 3 px, "-" 7 px; "hyphenation" breaks as hy-phen-ation.
+TEST_P(Hyphenate, AWordThatDoesNotFitBreaksAtItsLastPointThatFits) {
+    const HyphenCase& c = GetParam();
+    TempDir dir;
+    auto doc = openBytes(dir, c.text);
+    ASSERT_NE(doc, nullptr);
+    FixedWidths widths;
+    TableHyphenator hyphenator;
+    hyphenator.table = {{U"hyphenation", {2, 6}}, {U"Hyphenation", {2, 6}}};
+    const TextLayout layout(*doc, widths, c.wrapWidth, 20, LayoutRules{nullptr, &hyphenator});
+    std::vector<std::string> described;
+    for (const VisualLine& line : layoutAll(layout)) described.push_back(describe(line));
+    EXPECT_EQ(described, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Hyphenate,
+    ::testing::Values(
+        // "a hyphen-" ends at 59.
+        HyphenCase{"lastPointThatFits", "a hyphenation", 60, {"0:a hyphen-", "0:ation"}},
+        // The rest of a broken word is no word the patterns know: it breaks where it stops fitting.
+        HyphenCase{"anEarlierPointWhenTheHyphenWouldNotFit", "a hyphenation", 58, {"0:a hy-", "0:phenatio", "0:n"}},
+        HyphenCase{"noPointFitsBreaksAtTheSpace", "a hyphenation", 30, {"0:a ", "0:hy-", "0:phen", "0:atio", "0:n"}},
+        HyphenCase{"aWordAloneOnItsLine", "hyphenation", 50, {"0:hyphen-", "0:ation"}},
+        HyphenCase{"theWholeWordIsAskedWithItsCapital", "a Hyphenation.", 60, {"0:a Hyphen-", "0:ation."}},
+        HyphenCase{"aWordWithoutPointsBreaksAsBefore", "a nothingtobreak", 60, {"0:a ", "0:nothingt", "0:obreak"}},
+        HyphenCase{"aWordThatFitsIsNotBroken", "a hyphenation", 200, {"0:a hyphenation"}}),
+    [](const ::testing::TestParamInfo<HyphenCase>& param) { return std::string(param.param.name); });
+
+TEST(TextLayout, HyphenationAsksOnlyAboutTheWordAtTheLinesEnd) {
+    TempDir dir;
+    auto doc = openBytes(dir, "one two three hyphenation four");
+    ASSERT_NE(doc, nullptr);
+    FixedWidths widths;
+    TableHyphenator hyphenator;
+    hyphenator.table = {{U"hyphenation", {2, 6}}};
+    const TextLayout layout(*doc, widths, 150, 20, LayoutRules{nullptr, &hyphenator});
+    // "one two three " is 93 px; "hyphen-" brings it to 142.
+    EXPECT_EQ(describe(layout.lineAt(0)), "0:one two three hyphen-");
+    EXPECT_EQ(hyphenator.asked, std::vector<std::u32string>{U"hyphenation"});
 }
 
 }  // namespace

@@ -13,11 +13,17 @@ constexpr char32_t kLf = 0x0A;
 }  // namespace
 
 Decoder::Decoder(const Document& document, std::uint64_t offset)
-    : data_(document.bytes()),
-      size_(document.size()),
-      encoding_(document.encoding()),
-      table_(document.byteTable()),
-      offset_(std::clamp(offset, document.textBegin(), document.size())) {}
+    : Decoder(document.bytes(), document.size(), document.encoding(), document.byteTable(), document.textBegin(),
+              offset) {}
+
+Decoder Decoder::overFile(const Document& document, std::uint64_t offset) {
+    return Decoder(document.fileBytes(), document.fileSize(), document.encoding(), document.byteTable(),
+                   document.fileTextBegin(), offset);
+}
+
+Decoder::Decoder(const std::uint8_t* data, std::uint64_t size, Encoding encoding, const ByteTable* table,
+                 std::uint64_t textBegin, std::uint64_t offset)
+    : data_(data), size_(size), encoding_(encoding), table_(table), offset_(std::clamp(offset, textBegin, size)) {}
 
 bool Decoder::next(DecodedChar& out) {
     if (atEnd()) return false;

@@ -19,6 +19,8 @@ public:
     // offset must be a character boundary; offsets inside the byte-order
     // mark start at the text.
     Decoder(const Document& document, std::uint64_t offset);
+    // Over the whole file the document is a part of, in file offsets.
+    static Decoder overFile(const Document& document, std::uint64_t offset);
 
     bool atEnd() const { return offset_ >= size_; }
     std::uint64_t offset() const { return offset_; }
@@ -27,6 +29,8 @@ public:
     bool next(DecodedChar& out);
 
 private:
+    Decoder(const std::uint8_t* data, std::uint64_t size, Encoding encoding, const ByteTable* table,
+            std::uint64_t textBegin, std::uint64_t offset);
     char32_t nextUtf8();
     char32_t nextUtf16();
     char32_t unitAt(std::uint64_t offset) const;

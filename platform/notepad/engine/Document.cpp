@@ -28,6 +28,8 @@ Document::Document(std::unique_ptr<MappedFile> file, EncodingGuess guess, std::u
                    std::optional<std::uint64_t> end)
     : file_(std::move(file)), guess_(std::move(guess)) {
     const std::uint64_t fileSize = file_->size();
+    // The encoding is the whole file's, whatever part of it is shown.
+    bomSize_ = std::min<std::uint64_t>(guess_.bomSize, fileSize);
     // A range from within the byte-order mark starts at the file's start.
     offset_ = begin <= guess_.bomSize ? 0 : std::min(begin, fileSize);
     size_ = std::max(std::min(end.value_or(fileSize), fileSize), offset_) - offset_;

@@ -52,6 +52,14 @@ public:
     // The mapped bytes shown; nullptr for an empty file.
     const std::uint8_t* bytes() const { return file_->data() ? file_->data() + offset_ : nullptr; }
 
+    // The whole file, whatever part of it is shown: for what is told from
+    // the file's start, and for reading back before a part's first byte.
+    const std::uint8_t* fileBytes() const { return file_->data(); }
+    std::uint64_t fileSize() const { return file_->size(); }
+    std::uint64_t fileTextBegin() const { return bomSize_; }
+    // Where in the file the document's first byte is.
+    std::uint64_t rangeBegin() const { return offset_; }
+
     // How the file has changed since it was opened, or nothing while it is
     // as it was. Bytes it no longer has read as zeros, so a caller checks
     // this after reading and before trusting what it read.
@@ -68,6 +76,7 @@ private:
     std::uint64_t size_ = 0;
     EncodingGuess guess_;
     std::uint64_t textBegin_ = 0;
+    std::uint64_t bomSize_ = 0;
     bool binary_ = false;
 };
 

@@ -1,12 +1,17 @@
 #include "platform/notepad/engine/TextLayout.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "platform/notepad/engine/Decoder.h"
+#include "platform/notepad/engine/Letters.h"
+#include "platform/notepad/engine/ReflowReader.h"
 
 namespace notepad {
 
 namespace {
+
+// Letters beyond this many are no word the patterns know.
+constexpr std::size_t kLongestWord = 64;
 
 void appendUtf16(std::u16string& s, char32_t c) {
     if (c < 0x10000) {
@@ -57,15 +62,46 @@ public:
     void markBreak(std::uint64_t offset) {
         hasBreak_ = true;
         breakOffset_ = offset;
-        breakRuns_ = runs_.size();
-        breakRunLength_ = runs_.empty() ? 0 : runs_.back().text.size();
+        breakAt_ = position();
+        breakHyphen_ = false;
+    }
+
+    // A soft hyphen: a break only where its "-" still fits.
+    void markSoftBreak(std::uint64_t offset, int hyphenWidth) {
+        if (x_ + hyphenWidth > wrapWidth_) return;
+        markBreak(offset);
+        breakHyphen_ = true;
     }
 
     // Ends the line at the last break mark.
     std::uint64_t cutAtBreak() {
-        runs_.resize(breakRuns_);
-        if (!runs_.empty()) runs_.back().text.resize(breakRunLength_);
+        if (breakHyphen_) {
+            cutHyphenated(breakAt_);
+        } else {
+            cutAt(breakAt_);
+        }
         return breakOffset_;
+    }
+
+    // Where the next character would go: for cutting the line there later.
+    struct Position {
+        std::size_t runs = 0;
+        std::size_t runLength = 0;
+        bool inRun = false;
+        std::int64_t x = 0;
+    };
+    Position position() const {
+        return Position{runs_.size(), runs_.empty() ? 0 : runs_.back().text.size(), inRun_, x_};
+    }
+
+    // Ends the line at p with a "-" drawn there.
+    void cutHyphenated(const Position& p) {
+        cutAt(p);
+        if (p.inRun) {
+            runs_.back().text.push_back(u'-');
+        } else {
+            runs_.push_back(Run{static_cast<int>(p.x), u"-"});
+        }
     }
 
     std::vector<Run> takeRuns() { return std::move(runs_); }
@@ -83,35 +119,81 @@ private:
     bool inRun_ = false;
     std::vector<Run> runs_;
 
+    void cutAt(const Position& p) {
+        runs_.resize(p.runs);
+        if (!runs_.empty()) runs_.back().text.resize(p.runLength);
+    }
+
     bool hasBreak_ = false;
     std::uint64_t breakOffset_ = 0;
-    std::size_t breakRuns_ = 0;
-    std::size_t breakRunLength_ = 0;
+    Position breakAt_;
+    bool breakHyphen_ = false;
 };
+
+// The letters of the word being laid out, each with where it went.
+struct WordLetter {
+    char32_t c;
+    std::uint64_t begin;
+    LineBuilder::Position at;
+};
+
+// Ends the line inside the word that does not fit, at its last hyphenation
+// point whose part and "-" fit; returns where the next line begins.
+std::optional<std::uint64_t> hyphenateWord(ReflowReader& reader, const std::vector<WordLetter>& word,
+                                           LineBuilder& builder, Hyphenator& hyphenator, int hyphen, int wrapWidth) {
+    // The letters that fit are all but the last; the rest of the word is
+    // read on, and what is read is not needed after this line.
+    const std::size_t placed = word.size() - 1;
+    std::u32string letters;
+    for (const WordLetter& l : word) letters.push_back(l.c);
+    DecodedChar ch{};
+    while (letters.size() < kLongestWord && reader.next(ch) && isLetter(ch.codePoint)) letters.push_back(ch.codePoint);
+    const std::vector<int> points = hyphenator.breakPoints(letters);
+    for (auto it = points.rbegin(); it != points.rend(); ++it) {
+        const auto k = static_cast<std::size_t>(*it);
+        if (k == 0 || k > placed) continue;
+        if (word[k].at.x + hyphen > wrapWidth) continue;
+        builder.cutHyphenated(word[k].at);
+        return word[k].begin;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
-TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth)
-    : document_(document), widths_(widths), wrapWidth_(std::max(1, wrapWidth)), tabWidth_(std::max(1, tabWidth)) {}
+TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth, LayoutRules rules)
+    : document_(document),
+      widths_(widths),
+      wrapWidth_(std::max(1, wrapWidth)),
+      tabWidth_(std::max(1, tabWidth)),
+      rules_(rules) {}
 
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
-    Decoder decoder(document_, begin);
+    ReflowReader reader(document_, begin, rules_.reflow);
     VisualLine line;
-    line.begin = decoder.offset();
+    line.begin = reader.offset();
     line.end = kNoNextLine;
 
     LineBuilder builder(wrapWidth_);
-    std::uint64_t charBegin = decoder.offset();
+    // The word being laid out, kept only when it may be hyphenated.
+    const bool hyphenating = rules_.hyphenator != nullptr;
+    std::vector<WordLetter> word;
+    std::uint64_t charBegin = reader.offset();
     DecodedChar ch{};
-    for (; decoder.next(ch); charBegin = ch.after) {
+    for (; reader.next(ch); charBegin = ch.after) {
         const char32_t c = ch.codePoint;
         if (c == U'\n') {
             line.end = ch.after;
             break;
         }
+        if (hyphenating && !isLetter(c)) word.clear();
         if (c == U'\t') {
             builder.putTab(tabWidth_);
             builder.markBreak(ch.after);
+            continue;
+        }
+        if (c == kSoftHyphen) {
+            builder.markSoftBreak(ch.after, widths_.advance(U'-'));
             continue;
         }
         if (c < 0x20) continue;  // other control characters take no room
@@ -123,9 +205,19 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
             continue;
         }
         if (builder.x() + width > wrapWidth_ && !builder.empty()) {
+            if (hyphenating && isLetter(c) && word.size() < kLongestWord) {
+                word.push_back(WordLetter{c, charBegin, builder.position()});
+                if (const auto end = hyphenateWord(reader, word, builder, *rules_.hyphenator, widths_.advance(U'-'),
+                                                   wrapWidth_)) {
+                    line.end = *end;
+                    break;
+                }
+            }
             line.end = builder.canBreak() ? builder.cutAtBreak() : charBegin;
             break;
         }
+        if (hyphenating && isLetter(c) && word.size() < kLongestWord)
+            word.push_back(WordLetter{c, charBegin, builder.position()});
         builder.put(c, width);
         if (c == U'-') builder.markBreak(ch.after);
     }

@@ -10,6 +10,8 @@
 
 #include "platform/notepad/engine/Document.h"
 #include "platform/notepad/engine/GlyphWidths.h"
+#include "platform/notepad/engine/Hyphenator.h"
+#include "platform/notepad/engine/Reflow.h"
 
 namespace notepad {
 
@@ -30,12 +32,18 @@ struct VisualLine {
     std::vector<Run> runs;
 };
 
+// What the layout follows besides the widths; both are optional.
+struct LayoutRules {
+    const ReflowRules* reflow = nullptr;  // join hard-wrapped lines (ReflowReader)
+    Hyphenator* hyphenator = nullptr;     // break a word that does not fit at a hyphenation point
+};
+
 class TextLayout {
 public:
     static constexpr std::uint64_t kNoNextLine = std::numeric_limits<std::uint64_t>::max();
 
     // wrapWidth and tabWidth in pixels; values below 1 count as 1.
-    TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth);
+    TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth, LayoutRules rules = {});
 
     // Lays out the visual line starting at begin, which must be the start of
     // a visual line (textBegin() or the end of another line).
@@ -44,7 +52,10 @@ public:
     // hyphen) that still fits; spaces and tabs never push a break themselves
     // but hang past the edge; a word wider than the whole line breaks after
     // its last character that fits, and every line takes at least one
-    // character. A document that ends in a line break has one more, empty,
+    // character. A soft hyphen takes no room and is a break that shows "-"
+    // when the line ends there (and the "-" fits). With a hyphenator, a
+    // word that does not fit breaks at its last hyphenation point whose
+    // part and "-" fit, before any earlier break. A document that ends in a line break has one more, empty,
     // line after it, as an edit control shows; so has an empty document.
     VisualLine lineAt(std::uint64_t begin) const;
 
@@ -61,6 +72,7 @@ private:
     GlyphWidths& widths_;
     int wrapWidth_;
     int tabWidth_;
+    LayoutRules rules_;
 };
 
 }  // namespace notepad

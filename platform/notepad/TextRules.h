@@ -1,0 +1,29 @@
+// What the Notepad stand-in's layout follows besides the font, made from
+// its settings for one document: Notepad's window and the page count use
+// the same, so they agree.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/notepad/Hyphenation.h"
+#include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/engine/TextLayout.h"
+
+namespace notepad {
+
+class TextRules {
+public:
+    // With hyphenation asked for but its patterns missing, the text is laid
+    // out without it and `error` says why (the host checks that first).
+    TextRules(const Document& document, const Settings& settings, std::string& error);
+
+    LayoutRules layoutRules() const { return LayoutRules{reflow_ ? &*reflow_ : nullptr, hyphenator_.get()}; }
+
+private:
+    std::optional<ReflowRules> reflow_;
+    std::unique_ptr<PatternHyphenator> hyphenator_;
+};
+
+}  // namespace notepad

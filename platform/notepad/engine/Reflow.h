@@ -1,0 +1,31 @@
+// Joining a hard-wrapped text's lines into paragraphs before they are
+// wrapped to the window: what is told once from the file's start.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/notepad/engine/Document.h"
+
+namespace notepad {
+
+struct ReflowRules {
+    // The text's usual line length in characters; 0 when its start does not
+    // look hard-wrapped, and then no line is joined.
+    int usualLength = 0;
+    // A line with fewer characters (trailing spaces not counted) ends its paragraph.
+    int shortBelow = 0;
+};
+
+// How much of the file's start the rules are told from, so that opening a
+// long book costs no more than a short one.
+inline constexpr int kReflowSampleLines = 200;
+inline constexpr std::uint64_t kReflowSampleBytes = 64 * 1024;
+
+// The usual length is the length that nine in ten of the sample's non-blank
+// lines do not exceed; the text counts as hard-wrapped when at least a third
+// of them lie between three quarters of it and it. Always the whole file's
+// start, also for a document that is one part of the file, so that every
+// part joins its lines as the whole does.
+ReflowRules reflowRulesFor(const Document& document);
+
+}  // namespace notepad

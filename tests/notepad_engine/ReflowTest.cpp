@@ -1,0 +1,240 @@
+// Reflow of hard-wrapped texts: which line breaks join, as the lines the
+// layout makes show it, and that the joining needs nothing but a bounded
+// look at the text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/notepad/engine/Reflow.h"
+#include "platform/notepad/engine/ReflowReader.h"
+#include "tests/notepad_engine/EngineTestSupport.h"
+#include "tests/support/HardWrapped.h"
+
+namespace notepad {
+namespace {
+
+using testing::describe;
+using testing::FixedWidths;
+using testing::layoutAll;
+using testing::openBytes;
+using testing::TempDir;
+
+// Lines of the text as the layout shows them with reflow at a width no paragraph reaches.
+std::vector<std::string> reflowed(const std::string& text, int wrapWidth = 100000) {
+    TempDir dir;
+    auto doc = openBytes(dir, text);
+    if (!doc) return {};
+    const ReflowRules rules = reflowRulesFor(*doc);
+    FixedWidths widths;
+    const TextLayout layout(*doc, widths, wrapWidth, 20, LayoutRules{&rules, nullptr});
+    std::vector<std::string> lines;
+    for (const VisualLine& line : layoutAll(layout)) lines.push_back(describe(line));
+    return lines;
+}
+
+// Eight lines of about 40 characters: what sets the text's usual length.
+const std::string kBody =
+    "one two three four five six seven eight\n"
+    "nine ten eleven twelve thirteen fourteen\n"
+    "fifteen sixteen seventeen eighteen nine\n"
+    "twenty one twenty two twenty three four\n";
+
+struct JoinCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+
+class Join : public ::testing::TestWithParam<JoinCase> {};
+
+// Every text ends in a line break, so an empty line follows as in any text.
+TEST_P(Join, ParagraphsComeOutAsOneLineEach) {
+    std::vector<std::string> lines = GetParam().lines;
+    if (lines.back() != "") lines.push_back("");
+    EXPECT_EQ(reflowed(GetParam().text), lines);
+}
+
+const std::string kJoinedBody =
+    "0:one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
+    "seventeen eighteen nine twenty one twenty two twenty three four";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Join,
+    ::testing::Values(
+        JoinCase{"blankLinesEndParagraphs", kBody + "\n" + kBody, {kJoinedBody, "", kJoinedBody}},
+        JoinCase{"blankLineOfSpacesEndsToo", kBody + "   \n" + kBody, {kJoinedBody, "0:   ", kJoinedBody}},
+        JoinCase{"indentedLineStartsAParagraph", kBody + "  " + kBody,
+                 {kJoinedBody, "0:  " + kJoinedBody.substr(2)}},
+        JoinCase{"tabIndentStartsAParagraph", kBody + "\t" + kBody, {kJoinedBody, "20:" + kJoinedBody.substr(2)}},
+        JoinCase{"shortLineEndsItsParagraph", kBody + "the end.\n" + kBody,
+                 {kJoinedBody + " the end.", kJoinedBody}},
+        JoinCase{"hyphenBeforeASmallLetterJoinsWithoutASpace",
+                 kBody + "a word that comes to its end with well-\nknown letters at the end of the line\n",
+                 {kJoinedBody + " a word that comes to its end with well-known letters at the end of the line"}},
+        JoinCase{"hyphenBeforeACapitalKeepsTheSpace",
+                 kBody + "and so a line that is ended by Jean-\nPaul who goes on to the end of the line\n",
+                 {kJoinedBody + " and so a line that is ended by Jean- Paul who goes on to the end of the line"}},
+        JoinCase{"dashAfterASpaceKeepsTheSpace",
+                 kBody + "a line that ends with a dash as here -\nand goes on with the next line of text\n",
+                 {kJoinedBody + " a line that ends with a dash as here - and goes on with the next line of text"}},
+        JoinCase{"softHyphenAtTheEndJoinsUnseen",
+                 kBody + "a line with a word broken by a soft inter\xC2\xAD\nnational hyphen at its end here\n",
+                 {kJoinedBody + " a line with a word broken by a soft international hyphen at its end here"}},
+        JoinCase{"trailingSpacesAddNoSecondSpace", "one two three four five six seven eight  \n" + kBody.substr(40),
+                 {"0:one two three four five six seven eight  nine ten eleven twelve thirteen fourteen fifteen "
+                  "sixteen seventeen eighteen nine twenty one twenty two twenty three four"}},
+        JoinCase{"windowsLineEnds", "one two three four five six seven eight\r\nnine ten eleven twelve thirteen fourteen\r\n",
+                 {"0:one two three four five six seven eight nine ten eleven twelve thirteen fourteen", ""}},
+        JoinCase{"cyrillicHyphenBeforeASmallLetter",
+                 "Длинная строка текста, которая кончается на что-\nто, и следующая строка того же абзаца\n",
+                 {"0:\\u1044\\u1083\\u1080\\u1085\\u1085\\u1072\\u1103 \\u1089\\u1090\\u1088\\u1086\\u1082\\u1072 "
+                  "\\u1090\\u1077\\u1082\\u1089\\u1090\\u1072, \\u1082\\u1086\\u1090\\u1086\\u1088\\u1072\\u1103 "
+                  "\\u1082\\u1086\\u1085\\u1095\\u1072\\u1077\\u1090\\u1089\\u1103 \\u1085\\u1072 "
+                  "\\u1095\\u1090\\u1086-\\u1090\\u1086, \\u1080 \\u1089\\u1083\\u1077\\u1076\\u1091\\u1102\\u1097"
+                  "\\u1072\\u1103 \\u1089\\u1090\\u1088\\u1086\\u1082\\u1072 \\u1090\\u1086\\u1075\\u1086 "
+                  "\\u1078\\u1077 \\u1072\\u1073\\u1079\\u1072\\u1094\\u1072",
+                  ""}}),
+    [](const ::testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
+
+TEST(Reflow, ATextThatIsNotHardWrappedKeepsItsLines) {
+    // Paragraphs of one line each, of lengths far apart: nothing looks like a wrap width.
+    std::string text;
+    for (int n : {300, 20, 900, 150, 60, 1200, 450, 90, 30, 700}) text += std::string(static_cast<std::size_t>(n), 'x') + "\n";
+    TempDir dir;
+    auto doc = openBytes(dir, text);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(reflowRulesFor(*doc).usualLength, 0);
+    EXPECT_EQ(reflowed(text).size(), 11u);
+}
+
+TEST(Reflow, TheUsualLengthIsToldFromTheTextsStartOnly) {
+    // The sample's lines are 40 characters; later ones of 10 would make it 10.
+    std::string text;
+    for (int i = 0; i < kReflowSampleLines; ++i) text += std::string(39, 'a') + "b\n";
+    for (int i = 0; i < 20000; ++i) text += "ccccccccc\n";
+    TempDir dir;
+    auto doc = openBytes(dir, text);
+    ASSERT_NE(doc, nullptr);
+    const ReflowRules rules = reflowRulesFor(*doc);
+    EXPECT_EQ(rules.usualLength, 40);
+    EXPECT_EQ(rules.shortBelow, 30);
+}
+
+// The paragraphs the lines show: a line ends its paragraph before an empty
+// line or one that starts with an indent; a line ending in "-" runs on into
+// the next without a space.
+std::vector<std::vector<std::string>> paragraphsOf(const std::vector<VisualLine>& lines) {
+    std::vector<std::vector<std::string>> paragraphs;
+    std::u16string text;
+    auto flush = [&] {
+        std::string utf8;
+        for (char16_t u : text) {
+            if (u < 0x80) {
+                utf8 += static_cast<char>(u);
+            } else {
+                utf8 += static_cast<char>(0xC0 | (u >> 6));
+                utf8 += static_cast<char>(0x80 | (u & 0x3F));
+            }
+        }
+        std::istringstream in(utf8);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        if (!words.empty()) paragraphs.push_back(words);
+        text.clear();
+    };
+    for (const VisualLine& line : lines) {
+        std::u16string shown;
+        for (const Run& run : line.runs) shown += run.text;
+        if (shown.empty() || shown.front() == u' ' || (!line.runs.empty() && line.runs.front().x > 0)) flush();
+        if (!text.empty() && text.back() != u'-' && text.back() != u' ') text += u' ';
+        text += shown;
+    }
+    flush();
+    return paragraphs;
+}
+
+TEST(Reflow, AHardWrappedBookKeepsItsWordsInOrderInItsParagraphs) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        const auto book = testing_support::hardWrapped(seed, 60);
+        TempDir dir;
+        auto doc = openBytes(dir, book.text);
+        ASSERT_NE(doc, nullptr);
+        const ReflowRules rules = reflowRulesFor(*doc);
+        EXPECT_EQ(rules.usualLength, 60) << seed;
+        FixedWidths widths;
+        // 45 characters a line: the paragraphs wrap anew at another width.
+        const TextLayout layout(*doc, widths, 45 * 7, 28, LayoutRules{&rules, nullptr});
+        const auto lines = layoutAll(layout);
+        EXPECT_EQ(paragraphsOf(lines), book.paragraphs) << seed;
+        // Wider than any paragraph: a line for each, so a break kept where
+        // none should be shows as a paragraph too many.
+        const TextLayout wide(*doc, widths, 1 << 30, 28, LayoutRules{&rules, nullptr});
+        std::vector<std::vector<std::string>> oneLineEach;
+        for (const VisualLine& line : layoutAll(wide)) {
+            const auto words = paragraphsOf({line});
+            if (!words.empty()) oneLineEach.push_back(words.front());
+        }
+        EXPECT_EQ(oneLineEach, book.paragraphs) << seed;
+        // No line is laid out wider than the window, and none is left ragged
+        // by a source line break: each but a paragraph's last is filled to
+        // within a word of the width.
+        std::size_t filled = 0;
+        for (const VisualLine& line : lines) {
+            std::size_t chars = 0;
+            for (const notepad::Run& run : line.runs) chars += run.text.size();
+            if (chars >= 30) ++filled;
+        }
+        EXPECT_GT(filled * 10, lines.size() * 7) << seed;
+    }
+}
+
+TEST(Reflow, APartOfTheFileJoinsItsLinesAsTheWholeDoes) {
+    const auto book = testing_support::hardWrapped(7, 60);
+    TempDir dir;
+    const auto path = dir.write("book.txt", book.text);
+    std::string error;
+    auto whole = Document::open(path, error);
+    ASSERT_NE(whole, nullptr) << error;
+    const ReflowRules rules = reflowRulesFor(*whole);
+    FixedWidths widths;
+    const TextLayout layout(*whole, widths, 45 * 7, 28, LayoutRules{&rules, nullptr});
+    const auto lines = layoutAll(layout);
+    // Parts that start at every tenth visual line, in mid-paragraph mostly.
+    for (std::size_t first = 10; first < lines.size(); first += 10) {
+        auto part = Document::open(path, error, lines[first].begin);
+        ASSERT_NE(part, nullptr) << error;
+        const ReflowRules partRules = reflowRulesFor(*part);
+        EXPECT_EQ(partRules.usualLength, rules.usualLength);
+        const TextLayout partLayout(*part, widths, 45 * 7, 28, LayoutRules{&partRules, nullptr});
+        const auto partLines = layoutAll(partLayout);
+        ASSERT_EQ(partLines.size(), lines.size() - first) << first;
+        for (std::size_t i = 0; i < partLines.size(); ++i)
+            ASSERT_EQ(describe(partLines[i]), describe(lines[first + i])) << first << " + " << i;
+    }
+}
+
+TEST(Reflow, ALineInTheMiddleOfALongParagraphIsLaidOutAlone) {
+    // One paragraph of 20000 hard-wrapped lines: a line that starts in the
+    // middle of a source line is laid out from there, joined as the
+    // paragraph joins, and measures only its own characters.
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "abcdefghij klmnopqrst uvwxyzabcd efghijklmn\n";
+    TempDir dir;
+    auto doc = openBytes(dir, text);
+    ASSERT_NE(doc, nullptr);
+    const ReflowRules rules = reflowRulesFor(*doc);
+    ASSERT_EQ(rules.usualLength, 43);
+    FixedWidths widths;
+    const TextLayout layout(*doc, widths, 100, 20, LayoutRules{&rules, nullptr});
+    // "abcdefghij " is 73 px: every word starts a visual line.
+    const std::uint64_t last = 10000 * 44 + 33;  // "efghijklmn" that ends line 10001
+    const VisualLine line = layout.lineAt(last);
+    EXPECT_EQ(describe(line), "0:efghijklmn ");  // its line break joins as a space
+    EXPECT_EQ(line.end, 10001u * 44);            // and the next line starts at the next source line
+    EXPECT_LT(widths.calls, 25);
+}
+
+}  // namespace
+}  // namespace notepad
