@@ -15,7 +15,7 @@ extern "C" {
 // Makes a window. Nothing on this machine draws a frame for a window: its
 // owner draws all of it, so the client area is the whole window and client
 // coordinates are window coordinates. The owner is a win32::WindowClient
-// (platform/win32/user/Window.h) passed as param, the creation parameter;
+// (platform/win32/user/WindowClient.h) passed as param, the creation parameter;
 // the machine calls it to paint and with input, and does not own it.
 // WS_CHILD makes a child of parent (x, y in the parent's window
 // coordinates): it has no place in the z-order, its parent draws it, and

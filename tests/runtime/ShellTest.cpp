@@ -5,7 +5,7 @@
 
 #include "platform/runtime/Shell.h"
 #include "platform/win32/kernel/ProgramTable.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user32.h"

@@ -10,7 +10,7 @@
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/MessagePump.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/MachineTest.h"
 
