@@ -19,7 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr int kMaxPasses = 2000;
 constexpr std::int32_t kFirstPage = 10000;
 constexpr int kDateStep = 3;
 
@@ -81,7 +80,7 @@ void Form1::Command7_Click() {
     // it did not do the two pages show the same lines.
     bool movedBefore = true;
 
-    for (int PassNumber = 1; PassNumber <= kMaxPasses; ++PassNumber) {
+    for (int PassNumber = 1; PassNumber <= texts::kMaxPasses; ++PassNumber) {
         GetWindowRect(notepad, &WindowRect);
         CaptureRegion.right = runtime::toInteger(static_cast<std::int64_t>(WindowRect.right) - 25);
         CaptureRegion.bottom = runtime::toInteger(static_cast<std::int64_t>(WindowRect.bottom) - 5);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "app/Texts.h"
+#include "platform/notepad/Placement.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/MsgBox.h"
@@ -83,9 +84,10 @@ RECT Form1::notepadPlacement() const {
     // The capture region lies 5 columns in from the window's left, 25 from
     // its right, 50 rows down from its top and 5 up from its bottom: W - 1
     // columns and H + 4 rows, of which the canvas keeps H, its last column
-    // showing its own picture. 348 x 298 for 320 x 240 pages.
+    // showing its own picture.
     const runtime::App& app = runtime::App::current();
-    return RECT{10, 10, 10 + app.pageWidth + 28, 10 + app.pageHeight + 58};
+    const notepad::PageSize page{app.pageWidth, app.pageHeight};
+    return RECT{10, 10, 10 + notepad::placedWidth(page), 10 + notepad::placedHeight(page)};
 }
 
 void Form1::Form_Load() {

@@ -14,5 +14,7 @@ inline constexpr char16_t kFeedbackAddress[] = u"https://folivex.example/feedbac
 inline constexpr char16_t kDone[] = u"Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";
 inline constexpr char16_t kNotepadCommand[] = u"notepad  C:\\Text";
 inline constexpr char16_t kNotepadTitle[] = u"TEXT - Блокнот";
+// A run makes at most this many passes, one page each.
+inline constexpr int kMaxPasses = 2000;
 
 }  // namespace app::texts

@@ -21,7 +21,8 @@
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel/ProgramTable.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 
@@ -90,7 +91,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         if (options.screenPng.empty() || screenSaved) return;
         screenSaved = true;
         std::string error;
-        if (!host::saveScreen(machine.desktop().screen(), options.screenPng, error)) {
+        if (!host::saveScreen(win32::screenOf(machine), options.screenPng, error)) {
             std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
             if (status == 0) status = 1;
         }

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "host/Volumes.h"
 #include "platform/notepad/NotepadSettings.h"
 
 namespace host {
@@ -162,8 +164,9 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->default_str("320x240")
         ->check(CLI::Validator([](std::string& v) { return pageSizeError(v); }, ""));
     app->add_flag("--volumes", o.volumes,
-                  "a book of more than 2000 pages as volumes DIR/DCIM/100MEDIA,\n"
-                  "101MEDIA, ..., dated on from one volume to the next");
+                  "a book of more than " + std::to_string(kPagesPerRun) +
+                      " pages as volumes DIR/DCIM/100MEDIA,\n"
+                      "101MEDIA, ..., dated on from one volume to the next");
     app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
     app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
     app->add_flag("--clean", o.clean,

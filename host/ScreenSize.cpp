@@ -4,14 +4,14 @@
 
 #include "app/Form1.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
 
 namespace host {
 
 void fitScreen(win32::Machine& machine, const app::Form1& form) {
     const RECT window = form.windowRect();
     const RECT notepad = form.notepadPlacement();
-    machine.desktop().growScreen(std::max<int>(window.right, notepad.right), std::max<int>(window.bottom, notepad.bottom));
+    win32::growScreen(machine, std::max<int>(window.right, notepad.right), std::max<int>(window.bottom, notepad.bottom));
 }
 
 }  // namespace host

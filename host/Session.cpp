@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/Texts.h"
 #include "platform/notepad/Hyphenation.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/engine/Document.h"
@@ -14,10 +15,14 @@
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/text/Font.h"
+#include "platform/win32/text/FontLocator.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
+
+// The program looks for its codec where the machine keeps its modules.
+static_assert(std::u16string_view(app::texts::kLibraryPath).starts_with(win32::kSystemFolder));
 
 Installation locateInstallation() {
     std::error_code ec;
@@ -54,8 +59,7 @@ bool worthSaying(const std::string& encodingName) { return encodingName != "UTF-
 std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
     config.notepad.pixelSize = pixelSize;
     if (wanted.empty()) return std::nullopt;
-    const bool isFile = wanted.find('/') != std::string::npos || wanted.ends_with(".ttf") || wanted.ends_with(".otf") ||
-                        wanted.ends_with(".ttc");
+    const bool isFile = win32::text::isFontPath(wanted);
     std::string error;
     const auto font = win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize}, error);
     if (!font) return error;
@@ -66,7 +70,7 @@ std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, 
     config.fontFile = fs::absolute(wanted);
     config.notepad.font = font->familyName();
     // Under a name of our own: the host's file name may hold characters a Windows name may not.
-    config.notepad.fontFile = u"C:\\WINDOWS\\Fonts\\folivex-font";
+    config.notepad.fontFile = std::u16string(win32::kFontsFolder) + u"\\folivex-font";
     return std::nullopt;
 }
 
@@ -76,18 +80,18 @@ fs::path runMediaFolder(const SessionConfig& config) {
 
 void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     auto& drives = machine.drives();
-    drives.mount(kAppFolder, config.outDir);
+    drives.mount(win32::kAppFolder, config.outDir);
     // The longer mount wins: the program's own folder name, the volume's place.
-    if (!config.mediaFolder.empty()) drives.mount(kMediaFolder, config.mediaFolder);
+    if (!config.mediaFolder.empty()) drives.mount(std::u16string(win32::kAppFolder) + u"\\DCIM\\100MEDIA", config.mediaFolder);
     if (config.documentRange)
         drives.mount(kDocumentPath, config.document, *config.documentRange);
     else
         drives.mount(kDocumentPath, config.document);
-    drives.mount(u"C:\\WINDOWS\\system32", config.systemFolder);
+    drives.mount(win32::kSystemFolder, config.systemFolder);
     if (!config.fontFile.empty()) drives.mount(config.notepad.fontFile, config.fontFile);
     notepad::installNotepad(machine, config.notepad);
     runtime::App& app = runtime::App::current();
-    app.path = kAppFolder;
+    app.path = win32::kAppFolder;
     app.title = u"Folivex";
     app.exeName = u"folivex";
     app.pageWidth = config.page.width;

@@ -9,6 +9,7 @@
 #include "platform/notepad/Pagination.h"
 #include "platform/notepad/engine/FileStamp.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/files/KnownFolders.h"
 
 namespace win32 {
 class Machine;
@@ -18,7 +19,7 @@ namespace host {
 
 // Where the program's own files are, found from the executable's place.
 struct Installation {
-    std::filesystem::path systemFolder;    // holds ijl11.dll: the machine's C:\WINDOWS\system32
+    std::filesystem::path systemFolder;    // holds ijl11.dll: the machine's win32::kSystemFolder
     std::filesystem::path sampleDocument;  // the bundled sample
 };
 Installation locateInstallation();
@@ -32,7 +33,7 @@ struct SessionConfig {
     // DIR/DCIM/1NNMEDIA); empty: the one in the application folder.
     std::filesystem::path mediaFolder;
     std::filesystem::path systemFolder;
-    std::filesystem::path fontFile;  // a font file the machine shows as C:\WINDOWS\Fonts\<name>, or empty
+    std::filesystem::path fontFile;  // a font file the machine shows in win32::kFontsFolder, or empty
     notepad::Settings notepad;
     notepad::PageSize page;          // the size of the pages the program makes
 };
@@ -54,10 +55,8 @@ bool worthSaying(const std::string& encodingName);
 // Mounts the drives, installs Notepad and describes the application.
 void prepareMachine(win32::Machine& machine, const SessionConfig& config);
 
-// The application folder and the document as the program sees them.
-inline constexpr char16_t kAppFolder[] = u"C:\\Folivex";
+// The document as the program sees it.
 inline constexpr char16_t kDocumentPath[] = u"C:\\Text";
-inline constexpr char16_t kMediaFolder[] = u"C:\\Folivex\\DCIM\\100MEDIA";
 
 // The host folder a run's pages go to: the mapped volume folder, or
 // DIR/DCIM/100MEDIA spelled as given.

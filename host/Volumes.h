@@ -1,5 +1,5 @@
 // Books longer than one run: counting their pages before a run, checking the
-// output folder has room, and cutting them into volumes of at most 2000 pages.
+// output folder has room, and cutting them into volumes of at most one run's pages.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Texts.h"
 #include "host/Session.h"
 #include "platform/notepad/engine/FileStamp.h"
 
@@ -18,7 +19,8 @@ class Document;
 
 namespace host {
 
-constexpr std::uint64_t kPagesPerRun = 2000;
+// The capture run's pass limit: a run makes no more pages.
+constexpr std::uint64_t kPagesPerRun = app::texts::kMaxPasses;
 
 struct BookPlan {
     std::uint64_t pages = 0;            // screenfuls the book needs (counted to the end only when asked)

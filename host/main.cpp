@@ -20,7 +20,7 @@
 #include "host/Session.h"
 #include "host/StopSignals.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
 
 #if FOLIVEX_HAVE_GUI
 #include "host/gui/GuiRun.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::gui::LiveWindow> window;
     if (options->gui) {
         std::string why;
-        window = host::gui::LiveWindow::open(win32::Desktop::kScreenWidth, win32::Desktop::kScreenHeight, why);
+        window = host::gui::LiveWindow::open(win32::kScreenWidth, win32::kScreenHeight, why);
         if (!window) {
             std::cerr << "folivex: --gui needs a display (" << why << ")\n";
             return 2;

@@ -18,7 +18,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessageBoxDialog.h"
 #include "platform/win32/user/MessagePump.h"
@@ -76,7 +77,7 @@ public:
     }
 
 private:
-    const win32::pixels::Surface& screen() { return machine_.desktop().screen(); }
+    const win32::pixels::Surface& screen() { return win32::screenOf(machine_); }
 
     // Waits for at least one host event (or until a pending frame is due)
     // and feeds everything waiting in. True when an event came.
@@ -189,7 +190,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
         if (options.atEnd) options.atEnd(form);
         if (!options.screenPng.empty()) {
             std::string error;
-            if (!saveScreen(machine.desktop().screen(), options.screenPng, error)) {
+            if (!saveScreen(win32::screenOf(machine), options.screenPng, error)) {
                 std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
                 if (status == 0) status = 1;
             }

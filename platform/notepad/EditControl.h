@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/notepad/engine/TextView.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
 
 namespace notepad {
 

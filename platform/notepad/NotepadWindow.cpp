@@ -10,7 +10,6 @@
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/CodePage.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user32.h"
 
 namespace notepad {
@@ -102,19 +101,19 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     line_ = lineMetrics(font_);
     widths_ = std::make_unique<GdiWidths>(pageDC_);
 
-    hwnd_ = machine.desktop().create(title, kDefaultRect, this);
-    if (auto* w = machine.desktop().get(hwnd_)) w->className = u"Notepad";
-    const RECT edit = editArea(kDefaultRect.right - kDefaultRect.left, kDefaultRect.bottom - kDefaultRect.top);
-    edit_ = machine.desktop().createChild(hwnd_, u"Edit", edit, &editControl_);
-    onResize(kDefaultRect.right - kDefaultRect.left, kDefaultRect.bottom - kDefaultRect.top);
-    if (show != SW_HIDE) {
-        machine.desktop().show(hwnd_, true);
-        if (show != SW_SHOWMINNOACTIVE && show != SW_SHOWNOACTIVATE) machine.desktop().activate(hwnd_);
-    }
+    const int width = kDefaultRect.right - kDefaultRect.left;
+    const int height = kDefaultRect.bottom - kDefaultRect.top;
+    hwnd_ = CreateWindowExW(0, u"Notepad", title.c_str(), 0, kDefaultRect.left, kDefaultRect.top, width, height, 0, 0, 0,
+                            static_cast<win32::WindowClient*>(this));
+    const RECT edit = editArea(width, height);
+    edit_ = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE, edit.left, edit.top, edit.right - edit.left,
+                            edit.bottom - edit.top, hwnd_, 0, 0, static_cast<win32::WindowClient*>(&editControl_));
+    onResize(width, height);
+    if (show != SW_HIDE) ShowWindow(hwnd_, show);
 }
 
 NotepadProgram::~NotepadProgram() {
-    if (hwnd_ != 0) machine_.desktop().destroy(hwnd_);
+    if (hwnd_ != 0) DestroyWindow(hwnd_);
     if (pageDC_ != 0) {
         SelectObject(pageDC_, pageDisplaced_);
         DeleteDC(pageDC_);
@@ -181,16 +180,18 @@ void NotepadProgram::renderPage() {
     // Once per new page, after its text was read: whether the file changed
     // under it (what was read may then be zeros or another text).
     if (document_ && !documentChange_) documentChange_ = document_->change();
-    if (const auto* w = machine_.desktop().get(hwnd_)) {
-        const RECT area = textArea(w->width(), w->height());
-        const RECT bar = scrollBar(w->width(), w->height());
-        machine_.desktop().invalidate(hwnd_, RECT{area.left, bar.top, bar.right, area.bottom});
+    if (RECT whole{}; GetClientRect(hwnd_, &whole)) {
+        const RECT area = textArea(whole.right, whole.bottom);
+        const RECT bar = scrollBar(whole.right, whole.bottom);
+        const RECT changed{area.left, bar.top, bar.right, area.bottom};
+        InvalidateRect(hwnd_, &changed, FALSE);
     }
 }
 
 void NotepadProgram::paint(HDC dc, int width, int height) {
     frame_.active = GetForegroundWindow() == hwnd_;
-    const std::u16string title = machine_.desktop().get(hwnd_) ? machine_.desktop().get(hwnd_)->title : u"";
+    std::u16string title(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, u'\0');
+    title.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, title.data(), static_cast<int>(title.size()))));
     win32::paintFrame(dc, width, height, title, frame_);
 
     // Menu bar.
@@ -257,7 +258,9 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
 
 void NotepadProgram::onMouse(win32::MouseButton button, int x, int y) {
     if (button != win32::MouseButton::LeftUp) return;
-    const int width = machine_.desktop().get(hwnd_) ? machine_.desktop().get(hwnd_)->width() : 0;
+    RECT whole{};
+    GetClientRect(hwnd_, &whole);
+    const int width = whole.right;
     const RECT box = win32::frameCloseBox(width, frame_);
     if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) onClose();
 }

@@ -16,7 +16,7 @@
 #include "platform/notepad/engine/TextView.h"
 #include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/user/Frame.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
 
 namespace win32 {
 class Machine;

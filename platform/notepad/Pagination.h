@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/Placement.h"
 
 namespace notepad {
 
@@ -16,17 +17,6 @@ struct Pagination {
     bool counted = false;             // false: counting stopped at the limit
     std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
 };
-
-// The pages a run makes, in pixels.
-struct PageSize {
-    int width = 320;
-    int height = 240;
-};
-
-// The window the capture run pins Notepad in for a page: 28 columns and 58
-// rows more than the page, as 348 x 298 is for 320 x 240.
-constexpr int placedWidth(const PageSize& page) { return page.width + 28; }
-constexpr int placedHeight(const PageSize& page) { return page.height + 58; }
 
 // Lays the document out line by line, nothing kept but the count, with the
 // current machine's fonts, in Notepad pinned for pages of `page`. Stops

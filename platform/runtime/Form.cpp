@@ -3,14 +3,11 @@
 #include "platform/runtime/IconFile.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user32.h"
 
 namespace runtime {
 
 namespace {
-
-win32::Desktop& desktop() { return win32::Machine::current()->desktop(); }
 
 HBITMAP loadIcon(std::span<const unsigned char> data) {
     const std::optional<ImageData> img = decodeIcon(data, win32::kActiveCaptionColour);
@@ -37,7 +34,7 @@ Form::Form(FormLayout layout) : layout_(std::move(layout)) {
 }
 
 Form::~Form() {
-    if (hwnd_ != 0 && win32::Machine::current() != nullptr) desktop().destroy(hwnd_);
+    if (hwnd_ != 0 && win32::Machine::current() != nullptr) DestroyWindow(hwnd_);
     controls_.clear();
     if (icon_ != 0 && win32::Machine::current() != nullptr) DeleteObject(icon_);
 }
@@ -56,9 +53,10 @@ void Form::Show() {
     if (unloaded_) return;
     icon_ = loadIcon(layout_.iconData);
     frame_.icon = icon_;
-    hwnd_ = desktop().create(layout_.caption, windowRect(), this);
-    desktop().show(hwnd_, true);
-    desktop().activate(hwnd_);
+    const RECT r = windowRect();
+    hwnd_ = CreateWindowExW(0, nullptr, layout_.caption.c_str(), 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            0, 0, 0, static_cast<win32::WindowClient*>(this));
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
 
 void Form::Unload() {
@@ -80,7 +78,7 @@ void Form::Unload() {
 
 void Form::destroyWindow() {
     destroyPending_ = false;
-    if (hwnd_ != 0) desktop().destroy(hwnd_);
+    if (hwnd_ != 0) DestroyWindow(hwnd_);
     hwnd_ = 0;
     unloaded_ = true;
 }
@@ -90,7 +88,8 @@ void Form::controlChanged(const Control& control) {
     const RECT client = win32::frameClientRect(0, 0, frame_);
     const int x = client.left + control.left();
     const int y = client.top + control.top();
-    desktop().invalidate(hwnd_, RECT{x, y, x + control.width(), y + control.height()});
+    const RECT area{x, y, x + control.width(), y + control.height()};
+    InvalidateRect(hwnd_, &area, FALSE);
 }
 
 void Form::paint(HDC dc, int width, int height) {
@@ -112,8 +111,9 @@ void Form::paintDamage(HDC dc, int width, int height, const RECT& damage) {
 }
 
 void Form::onMouse(win32::MouseButton button, int x, int y) {
-    if (hwnd_ == 0 || desktop().get(hwnd_) == nullptr) return;
-    const int windowWidth = desktop().get(hwnd_)->width();
+    RECT whole{};
+    if (hwnd_ == 0 || !GetClientRect(hwnd_, &whole)) return;
+    const int windowWidth = whole.right;
     const RECT client = win32::frameClientRect(windowWidth, 0, frame_);
     const int cx = x - client.left;
     const int cy = y - client.top;

@@ -9,7 +9,7 @@
 #include "platform/runtime/Controls.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/user/Frame.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
 
 namespace runtime {
 

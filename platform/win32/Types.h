@@ -18,6 +18,7 @@ using WCHAR = char16_t;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPCWSTR = const char16_t*;
+using LPWSTR = char16_t*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 using ULONG_PTR = std::uintptr_t;

@@ -49,7 +49,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int chars, LPS
                         LPCSTR defaultChar, BOOL* usedDefault);
 
 // Programs and modules. LoadLibraryA looks a bare module name up in the
-// machine's system folder (C:\WINDOWS\system32) and loads the host module
+// machine's system folder (win32::kSystemFolder) and loads the host module
 // found there.
 UINT WinExec(LPCSTR commandLine, UINT show);
 HMODULE LoadLibraryA(LPCSTR name);

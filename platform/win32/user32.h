@@ -3,7 +3,35 @@
 
 #include "platform/win32/Types.h"
 
+using HMENU = std::uint32_t;
+using HINSTANCE = std::uint32_t;
+
+// Window styles.
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
 extern "C" {
+
+// Makes a window. Nothing on this machine draws a frame for a window: its
+// owner draws all of it, so the client area is the whole window and client
+// coordinates are window coordinates. The owner is a win32::WindowClient
+// (platform/win32/user/WindowClient.h) passed as param, the creation parameter;
+// the machine calls it to paint and with input, and does not own it.
+// WS_CHILD makes a child of parent (x, y in the parent's window
+// coordinates): it has no place in the z-order, its parent draws it, and
+// it goes when its parent goes. Otherwise the window is top-level at x, y
+// on the screen, on top of the normal band, hidden until shown (WS_VISIBLE
+// shows and activates it at once). The class name is the one FindWindowA
+// compares; it needs no registering. Fails with 0 for a parent that is not
+// a window.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// SW_HIDE hides a top-level window; every other command shows it and, but
+// for SW_SHOWNOACTIVATE and SW_SHOWMINNOACTIVE, activates it. Nonzero when
+// the window was visible before.
+BOOL ShowWindow(HWND window, int command);
+// Destroys the window and its children; what it covered is repainted.
+BOOL DestroyWindow(HWND window);
 
 HWND GetDesktopWindow();
 HDC GetDC(HWND window);
@@ -19,9 +47,18 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL IsWindow(HWND window);
 // Paints the window at once if part of it waits to be painted; input stays queued.
 BOOL UpdateWindow(HWND window);
+// Marks part of a top-level window (client coordinates; null: all of it) to
+// be painted at the next UpdateWindow or message pump. The whole window is
+// repainted by its owner's paint; a part only, by its paintDamage. erase
+// has no effect: the owner paints every pixel.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// {0, 0, width, height}: the whole window is its client area.
+BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetForegroundWindow();
 HWND GetFocus();
 int GetWindowTextA(HWND window, LPSTR text, int size);
+int GetWindowTextW(HWND window, LPWSTR text, int size);
+int GetWindowTextLengthW(HWND window);
 
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra);
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);

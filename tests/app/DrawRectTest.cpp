@@ -5,7 +5,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct Outline {
 
 // Counts red pixels on the screen and checks each lies on the outline.
 int redPixels(win32::Machine& m, const Outline& o, bool& allOnBorder) {
-    const auto& screen = m.desktop().screen();
+    const auto& screen = win32::screenOf(m);
     int n = 0;
     allOnBorder = true;
     for (int y = 0; y < screen.height(); ++y)

@@ -16,7 +16,8 @@
 #include "platform/runtime/App.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 
 namespace app_tests {
 namespace {
@@ -187,7 +188,7 @@ TEST_P(FormForPage, TheCanvasIsThePageAndTheRestMovesBelowIt) {
     EXPECT_EQ(extent(window.right - window.left - 6, window.bottom - window.top - 24), extent(c.client.cx, c.client.cy));
     EXPECT_EQ(edges(form.notepadPlacement()), edges(c.notepad));
     host::fitScreen(scope.machine(), form);
-    const auto& screen = scope.machine().desktop().screen();
+    const auto& screen = win32::screenOf(scope.machine());
     EXPECT_EQ(extent(screen.width(), screen.height()), extent(c.screen.cx, c.screen.cy));
 }
 

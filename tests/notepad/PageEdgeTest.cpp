@@ -13,7 +13,8 @@
 #include "platform/notepad/TextFont.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/MachineTest.h"
@@ -27,7 +28,7 @@ protected:
     // The capture region of Notepad pinned at 10, 10 for the page: W - 1
     // columns, the H stored rows and the 4 below them.
     bool inkAt(int x, int y) const {
-        return machine.desktop().screen().pixel(10 + 5 + x, 10 + 50 + y) != RGB(255, 255, 255);
+        return win32::screenOf(machine).pixel(10 + 5 + x, 10 + 50 + y) != RGB(255, 255, 255);
     }
     int inkInRow(int y, int width) const {
         int n = 0;
@@ -38,7 +39,7 @@ protected:
 
 TEST_P(PageEdges, TallCapitalsClearTheTopRowAndNoLineIsCutAtTheBottom) {
     const auto [page, pixels] = GetParam();
-    machine.desktop().growScreen(page.width + 60, page.height + 100);
+    win32::growScreen(machine, page.width + 60, page.height + 100);
     notepad::Settings settings;
     settings.pixelSize = pixels;
     const HFONT font = notepad::makeTextFont(settings.font, pixels);

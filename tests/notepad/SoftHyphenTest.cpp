@@ -4,7 +4,8 @@
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/kernel32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/MachineTest.h"
@@ -35,7 +36,7 @@ protected:
     std::vector<COLORREF> line(int index, int pitch) const {
         std::vector<COLORREF> pixels;
         for (int y = top + index * pitch; y < top + (index + 1) * pitch; ++y)
-            for (int x = 15; x < 10 + 348 - 25; ++x) pixels.push_back(machine.desktop().screen().pixel(x, y));
+            for (int x = 15; x < 10 + 348 - 25; ++x) pixels.push_back(win32::screenOf(machine).pixel(x, y));
         return pixels;
     }
 };

@@ -5,7 +5,8 @@
 
 #include "platform/runtime/Controls.h"
 #include "platform/runtime/Form.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/runtime/RuntimeTest.h"
@@ -64,8 +65,8 @@ TEST_F(FormTest, ShowRaisesLoadBeforeTheWindowExists) {
     EXPECT_EQ(FindWindowA(nullptr, "Folivex"), form.hWnd());
     EXPECT_EQ(GetForegroundWindow(), form.hWnd());
     // The client area is where the layout puts it, in the form's back colour.
-    EXPECT_EQ(machine.desktop().screen().pixel(100 + 5, 120 + 5), kBack);
-    EXPECT_EQ(machine.desktop().screen().pixel(100 + 338, 120 + 310), kBack);
+    EXPECT_EQ(win32::screenOf(machine).pixel(100 + 5, 120 + 5), kBack);
+    EXPECT_EQ(win32::screenOf(machine).pixel(100 + 338, 120 + 310), kBack);
     form.Show();
     EXPECT_EQ(form.loads, 1) << "a shown form is not loaded twice";
 }
@@ -113,7 +114,7 @@ TEST_F(FormTest, UnloadRaisesUnloadAndDestroysTheWindow) {
     EXPECT_FALSE(form.loaded());
     EXPECT_TRUE(form.unloaded());
     EXPECT_EQ(FindWindowA(nullptr, "Folivex"), 0u);
-    EXPECT_EQ(machine.desktop().screen().pixel(105, 125), win32::Desktop::kBackground);
+    EXPECT_EQ(win32::screenOf(machine).pixel(105, 125), win32::kDesktopColour);
     form.Unload();
     EXPECT_EQ(form.unloads, 1) << "unloaded once";
 }

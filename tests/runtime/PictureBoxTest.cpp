@@ -10,7 +10,8 @@
 #include "platform/runtime/Form.h"
 #include "platform/runtime/Picture.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/runtime/BmpBytes.h"
@@ -40,7 +41,7 @@ protected:
     COLORREF imageAt(int x, int y) { return GetPixel(box.hDC(), x, y); }
     COLORREF screenAtImage(int x, int y) {
         const POINT o = form.clientOrigin();
-        return machine.desktop().screen().pixel(o.x + box.left() + 2 + x, o.y + box.top() + 2 + y);
+        return win32::screenOf(machine).pixel(o.x + box.left() + 2 + x, o.y + box.top() + 2 + y);
     }
 
     runtime::Form form;

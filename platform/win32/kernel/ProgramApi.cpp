@@ -4,6 +4,7 @@
 
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/files/KnownFolders.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel/ModuleTable.h"
 #include "platform/win32/kernel/ProgramTable.h"
@@ -62,7 +63,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
     Machine* m = Machine::current();
     if (m == nullptr || name == nullptr) return 0;
     std::u16string path = m->codePage().fromAnsi(name);
-    if (path.find_first_of(u"\\/") == std::u16string::npos) path = u"C:\\WINDOWS\\system32\\" + path;
+    if (path.find_first_of(u"\\/") == std::u16string::npos) path = std::u16string(kSystemFolder) + u"\\" + path;
     const auto r = m->drives().resolve(path);
     if (!r || !r->exists) {
         SetLastError(kErrorModNotFound);

@@ -1,10 +1,13 @@
 // The screen and the windows on it. There is no compositor: a window paints
 // into the screen when it is shown, moved or repainted, so pixels drawn
-// straight onto the screen stay until a window paints over them.
+// straight onto the screen stay until a window paints over them. Only the
+// machine's own code uses it: programs go through user32, front ends through
+// Screen.h.
 #pragma once
 
 #include <vector>
 
+#include "platform/win32/Screen.h"
 #include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/Window.h"
@@ -15,12 +18,11 @@ class ObjectTable;
 
 class Desktop {
 public:
-    // The screen's size unless a front end asks for a larger one.
-    static constexpr int kScreenWidth = 1280;
-    static constexpr int kScreenHeight = 1024;
+    static constexpr int kScreenWidth = win32::kScreenWidth;
+    static constexpr int kScreenHeight = win32::kScreenHeight;
     // A larger screen than this is never made.
     static constexpr int kLargestScreen = 8192;
-    static constexpr COLORREF kBackground = RGB(0, 128, 128);
+    static constexpr COLORREF kBackground = kDesktopColour;
 
     explicit Desktop(ObjectTable& objects);
 

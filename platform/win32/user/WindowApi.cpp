@@ -145,6 +145,25 @@ BOOL UpdateWindow(HWND window) {
     return TRUE;
 }
 
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL /*erase*/) {
+    Machine* m = Machine::current();
+    if (windowOf(window) == nullptr) return FALSE;
+    if (rect == nullptr)
+        m->desktop().invalidate(window);
+    else
+        m->desktop().invalidate(window, *rect);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    Machine* m = Machine::current();
+    if (m == nullptr || rect == nullptr) return FALSE;
+    RECT outer{};
+    if (!GetWindowRect(window, &outer)) return FALSE;
+    *rect = RECT{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+    return TRUE;
+}
+
 HWND GetForegroundWindow() {
     Machine* m = Machine::current();
     return m == nullptr ? 0 : m->desktop().active();
@@ -164,6 +183,20 @@ int GetWindowTextA(HWND window, LPSTR text, int size) {
     std::memcpy(text, ansi.data(), static_cast<std::size_t>(n));
     text[n] = '\0';
     return n;
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int size) {
+    const Window* w = windowOf(window);
+    if (w == nullptr || text == nullptr || size <= 0) return 0;
+    const int n = std::min(static_cast<int>(w->title.size()), size - 1);
+    std::copy_n(w->title.data(), n, text);
+    text[n] = u'\0';
+    return n;
+}
+
+int GetWindowTextLengthW(HWND window) {
+    const Window* w = windowOf(window);
+    return w == nullptr ? 0 : static_cast<int>(w->title.size());
 }
 
 }  // extern "C"
