@@ -86,7 +86,7 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     drives.mount(u"C:\\WINDOWS\\system32", config.systemFolder);
     if (!config.fontFile.empty()) drives.mount(config.notepad.fontFile, config.fontFile);
     notepad::installNotepad(machine, config.notepad);
-    runtime::App& app = runtime::App::current();
+    runtime::App& app = runtime::App::of(machine);
     app.path = kAppFolder;
     app.title = u"Folivex";
     app.exeName = u"folivex";
