@@ -1,0 +1,93 @@
+// A machine is the whole context of a run: runs one after the other in one
+// process, or side by side on two threads, give the pages and messages each
+// gives in a process of its own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Child.h"
+#include "app/PageImage.h"
+#include "app/RunFixture.h"
+#include "platform/win32/kernel/Clock.h"
+#include "support/Recode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using app_tests::fileBytes;
+using app_tests::RunResult;
+
+class MachineRuns : public app_tests::RunFixture {
+protected:
+    // A run of `document` into DIR/name on a fresh machine of this process.
+    RunResult runInto(const std::string& name, const fs::path& document, bool hostClock = false) const {
+        host::SessionConfig c = config(document);
+        c.outDir = dir / name;
+        fs::create_directories(c.outDir);
+        host::HeadlessOptions options;
+        std::ostringstream errors;
+        options.errors = &errors;
+        // The child's clock is the host's: so is the run it is compared with.
+        if (hostClock) options.clockStart = win32::Clock::hostNow();
+        RunResult r = run(c, options);
+        EXPECT_EQ(errors.str(), "") << name;
+        return r;
+    }
+
+    static void expectSameRun(const RunResult& got, const RunResult& want, const std::string& what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(got.status, want.status);
+        EXPECT_EQ(got.messages, want.messages);
+        ASSERT_EQ(got.pages.size(), want.pages.size());
+        for (std::size_t i = 0; i < want.pages.size(); ++i)
+            ASSERT_EQ(fileBytes(got.pages[i]), fileBytes(want.pages[i])) << "page " << i + 1;
+    }
+
+    // The lines a message box each: what the headless program prints.
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(MachineRuns, TwoRunsInOneProcessGiveThePagesOfARunInAProcessOfItsOwn) {
+    const fs::path childOut = dir / "child";
+    host_test::Child child({FOLIVEX_SAMPLE, "--out", childOut.string()}, dir / "stdout", dir / "stderr");
+    ASSERT_EQ(child.wait(300s), std::optional<int>(0)) << host_test::slurp(dir / "stderr");
+    RunResult alone;
+    alone.status = 0;
+    alone.messages = lines(host_test::slurp(dir / "stdout"));
+    for (int n = 10000; fs::exists(childOut / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg")); ++n)
+        alone.pages.push_back(childOut / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg"));
+    ASSERT_GE(alone.pages.size(), 10u);
+    ASSERT_EQ(alone.messages.size(), 2u);
+
+    expectSameRun(runInto("first", FOLIVEX_SAMPLE, true), alone, "the process's first machine");
+    expectSameRun(runInto("second", FOLIVEX_SAMPLE, true), alone, "its second machine");
+}
+
+TEST_F(MachineRuns, TwoMachinesOnTwoThreadsRunAsEachRunsAlone) {
+    // Two documents with different pages: the sample and its second half.
+    const std::string sample = testing_support::russianSample(FOLIVEX_SAMPLE);
+    const fs::path whole = dir.write("whole.txt", sample);
+    const fs::path half = dir.write("half.txt", sample.substr(sample.find('\n', sample.size() / 2) + 1));
+    const RunResult wholeAlone = runInto("whole-alone", whole);
+    const RunResult halfAlone = runInto("half-alone", half);
+    ASSERT_EQ(wholeAlone.status, 0);
+    ASSERT_GE(halfAlone.pages.size(), 4u);
+    ASSERT_NE(fileBytes(wholeAlone.pages[0]), fileBytes(halfAlone.pages[0]));
+
+    RunResult wholeBeside, halfBeside;
+    std::thread first([&] { wholeBeside = runInto("whole-beside", whole); });
+    std::thread second([&] { halfBeside = runInto("half-beside", half); });
+    first.join();
+    second.join();
+    expectSameRun(wholeBeside, wholeAlone, "the sample beside its half");
+    expectSameRun(halfBeside, halfAlone, "the half beside the sample");
+}
+
+}  // namespace
