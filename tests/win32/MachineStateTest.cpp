@@ -22,7 +22,8 @@ struct Witness {
     std::vector<std::string>* log = nullptr;
     win32::Machine* machine = nullptr;
     ~Witness() {
-        if (log != nullptr) log->push_back(machine->programs().running().empty() ? "gone after programs" : "gone early");
+        if (log == nullptr) return;
+        log->push_back(machine->programs().running().empty() ? "gone after programs" : "gone early");
     }
 };
 
