@@ -17,29 +17,38 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using app_tests::fileBytes;
-using app_tests::RunResult;
+
+// A run's pages and messages, and the screen it left.
+struct ScreenRun : app_tests::RunResult {
+    fs::path screen;
+};
 
 class MachineRuns : public app_tests::RunFixture {
 protected:
     // A run of `document` into DIR/name on a fresh machine of this process.
-    RunResult runInto(const std::string& name, const fs::path& document, bool hostClock = false) const {
+    ScreenRun runInto(const std::string& name, const fs::path& document, bool hostClock = false) const {
         host::SessionConfig c = config(document);
         c.outDir = dir / name;
         fs::create_directories(c.outDir);
         host::HeadlessOptions options;
         std::ostringstream errors;
         options.errors = &errors;
+        options.screenPng = dir / (name + "-screen.png");
         // The child's clock is the host's: so is the run it is compared with.
         if (hostClock) options.clockStart = win32::Clock::hostNow();
-        RunResult r = run(c, options);
+        ScreenRun r;
+        static_cast<app_tests::RunResult&>(r) = run(c, options);
+        r.screen = options.screenPng;
         EXPECT_EQ(errors.str(), "") << name;
         return r;
     }
 
-    static void expectSameRun(const RunResult& got, const RunResult& want, const std::string& what) {
+    static void expectSameRun(const ScreenRun& got, const ScreenRun& want, const std::string& what) {
         SCOPED_TRACE(what);
         EXPECT_EQ(got.status, want.status);
         EXPECT_EQ(got.messages, want.messages);
+        ASSERT_TRUE(fs::exists(want.screen));
+        EXPECT_EQ(fileBytes(got.screen), fileBytes(want.screen)) << "the screen at the end";
         ASSERT_EQ(got.pages.size(), want.pages.size());
         for (std::size_t i = 0; i < want.pages.size(); ++i)
             ASSERT_EQ(fileBytes(got.pages[i]), fileBytes(want.pages[i])) << "page " << i + 1;
@@ -56,9 +65,11 @@ protected:
 
 TEST_F(MachineRuns, TwoRunsInOneProcessGiveThePagesOfARunInAProcessOfItsOwn) {
     const fs::path childOut = dir / "child";
-    host_test::Child child({FOLIVEX_SAMPLE, "--out", childOut.string()}, dir / "stdout", dir / "stderr");
+    ScreenRun alone;
+    alone.screen = dir / "child-screen.png";
+    host_test::Child child({FOLIVEX_SAMPLE, "--out", childOut.string(), "--screen", alone.screen.string()},
+                           dir / "stdout", dir / "stderr");
     ASSERT_EQ(child.wait(300s), std::optional<int>(0)) << host_test::slurp(dir / "stderr");
-    RunResult alone;
     alone.status = 0;
     alone.messages = lines(host_test::slurp(dir / "stdout"));
     for (int n = 10000; fs::exists(childOut / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg")); ++n)
@@ -75,13 +86,13 @@ TEST_F(MachineRuns, TwoMachinesOnTwoThreadsRunAsEachRunsAlone) {
     const std::string sample = testing_support::russianSample(FOLIVEX_SAMPLE);
     const fs::path whole = dir.write("whole.txt", sample);
     const fs::path half = dir.write("half.txt", sample.substr(sample.find('\n', sample.size() / 2) + 1));
-    const RunResult wholeAlone = runInto("whole-alone", whole);
-    const RunResult halfAlone = runInto("half-alone", half);
+    const ScreenRun wholeAlone = runInto("whole-alone", whole);
+    const ScreenRun halfAlone = runInto("half-alone", half);
     ASSERT_EQ(wholeAlone.status, 0);
     ASSERT_GE(halfAlone.pages.size(), 4u);
     ASSERT_NE(fileBytes(wholeAlone.pages[0]), fileBytes(halfAlone.pages[0]));
 
-    RunResult wholeBeside, halfBeside;
+    ScreenRun wholeBeside, halfBeside;
     std::thread first([&] { wholeBeside = runInto("whole-beside", whole); });
     std::thread second([&] { halfBeside = runInto("half-beside", half); });
     first.join();
