@@ -82,10 +82,15 @@ TEST_F(MachineRuns, TwoRunsInOneProcessGiveThePagesOfARunInAProcessOfItsOwn) {
 }
 
 TEST_F(MachineRuns, TwoMachinesOnTwoThreadsRunAsEachRunsAlone) {
-    // Two documents with different pages: the sample and its second half.
+    // Two documents with different pages: the sample and its second half,
+    // each opening with letters the font may lack, so that both threads look
+    // for fallback fonts too.
     const std::string sample = testing_support::russianSample(FOLIVEX_SAMPLE);
-    const fs::path whole = dir.write("whole.txt", sample);
-    const fs::path half = dir.write("half.txt", sample.substr(sample.find('\n', sample.size() / 2) + 1));
+    const std::string scripts = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1 "
+                                "\xE1\x83\xA5\xE1\x83\x90\xE1\x83\xA0\xE1\x83\x97\xE1\x83\xA3\xE1\x83\x9A\xE1\x83\x98 "
+                                "\xE6\xBC\xA2\xE5\xAD\x97\n";
+    const fs::path whole = dir.write("whole.txt", scripts + sample);
+    const fs::path half = dir.write("half.txt", scripts + sample.substr(sample.find('\n', sample.size() / 2) + 1));
     const ScreenRun wholeAlone = runInto("whole-alone", whole);
     const ScreenRun halfAlone = runInto("half-alone", half);
     ASSERT_EQ(wholeAlone.status, 0);
