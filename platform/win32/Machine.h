@@ -61,23 +61,27 @@ public:
         const void* key = &SlotKey<T>::id;
         for (auto& [k, held] : slots_)
             if (k == key) return *static_cast<T*>(held.get());
-        T* made = new T{};
-        slots_.emplace_back(key, SlotPtr(made, [](void* p) { delete static_cast<T*>(p); }));
-        return *made;
+        SlotPtr made(new T{}, [](void* p) { delete static_cast<T*>(p); });
+        T& value = *static_cast<T*>(made.get());
+        slots_.emplace_back(key, std::move(made));
+        return value;
     }
 
 private:
     friend class MachineScope;
     static void makeCurrent(Machine* machine);
 
-    // One address per slot type, the same in every library of the process.
+    // One address per slot type: its key. Each type is reached from one
+    // library (through a function of its own, as App::of), so that a module
+    // loaded apart never sees another key for it.
     template <class T>
     struct SlotKey {
         static constexpr char id = 0;
     };
     using SlotPtr = std::unique_ptr<void, void (*)(void*)>;
 
-    // Declared before the tables, so that it outlives them.
+    // Emptied before the tables go; declared before them, so that even a slot
+    // made while they go outlives them.
     std::vector<std::pair<const void*, SlotPtr>> slots_;
     struct State;
     std::unique_ptr<State> state_;
