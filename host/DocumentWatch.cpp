@@ -34,7 +34,7 @@ std::string documentChangedLine(const std::filesystem::path& document, const not
 void watchDocument(win32::Machine& machine, const std::filesystem::path& document, std::ostream& err,
                    const std::optional<notepad::FileStamp>& expected) {
     auto reported = std::make_shared<bool>(false);
-    machine.hooks().afterPump.push_back([&machine, document, &err, expected, reported] {
+    machine.hooks().afterPump.add([&machine, document, &err, expected, reported] {
         // Told once: the program's end may still yield on its way out.
         if (*reported) return;
         const notepad::NotepadProgram* notepad = findNotepad(machine);

@@ -77,7 +77,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     };
     app::Form1* current = nullptr;
     stop::CloseOnStop closeOnStop;
-    machine.hooks().afterPump.push_back([&] {
+    machine.hooks().afterPump.add([&] {
         if (current != nullptr && current->loaded()) closeOnStop.poll(current->hWnd());
         if (options.onYield && current != nullptr) options.onYield(machine, *current);
         if (options.progress == nullptr || current == nullptr || !current->running()) return;

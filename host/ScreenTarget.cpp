@@ -103,7 +103,7 @@ bool saveScreen(const win32::pixels::Surface& surface, const fs::path& screen, s
     const std::string name = place.filename().string();
     const std::string temporary = name + kTemporarySuffix;
     ::unlinkat(dir, temporary.c_str(), 0);
-    stop::watchTemporary(dir, temporary.c_str());
+    const int watch = stop::watchTemporary(dir, temporary.c_str());
     bool saved = false;
     const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -113,7 +113,7 @@ bool saveScreen(const win32::pixels::Surface& surface, const fs::path& screen, s
         if (!saved) why = std::strerror(errno);
     }
     if (!saved) ::unlinkat(dir, temporary.c_str(), 0);
-    stop::forgetTemporary();
+    stop::forgetTemporary(watch);
     ::close(dir);
     return saved;
 }

@@ -90,7 +90,7 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     drives.mount(win32::kSystemFolder, config.systemFolder);
     if (!config.fontFile.empty()) drives.mount(config.notepad.fontFile, config.fontFile);
     notepad::installNotepad(machine, config.notepad);
-    runtime::App& app = runtime::App::current();
+    runtime::App& app = runtime::App::of(machine);
     app.path = win32::kAppFolder;
     app.title = u"Folivex";
     app.exeName = u"folivex";

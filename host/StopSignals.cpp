@@ -15,11 +15,21 @@ namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Everything the handler touches: set before it can run, or lock-free.
-volatile std::sig_atomic_t gRequested = 0;
+// Everything the handler touches: set before it can run, or lock-free atomics.
+std::atomic<int> gRequested{0};
 int gOutFd = -1;
-volatile std::sig_atomic_t gTemporaryDir = -1;
-const char* volatile gTemporaryName = nullptr;
+
+// Temporaries being written, one slot each, so that runs on several threads
+// each keep their own. The name is set first and the folder last; the folder
+// is cleared first, so the handler never pairs a folder with a stale name.
+constexpr int kWatchSlots = 16;
+struct Watched {
+    std::atomic<bool> taken{false};
+    std::atomic<int> dir{-1};
+    std::atomic<const char*> name{nullptr};
+};
+Watched gWatched[kWatchSlots];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free);
 
 void writeError(const char* text) {
     std::size_t n = 0;
@@ -33,16 +43,18 @@ void writeError(const char* text) {
 }
 
 void onStopSignal(int sig) {
-    if (gRequested == 0) {
+    int none = 0;
+    if (gRequested.compare_exchange_strong(none, sig)) {
         // The run notices at its next yield; nothing else is safe here.
-        gRequested = sig;
         return;
     }
     // A second signal: no waiting for the page. Only async-signal-safe calls.
     if (gOutFd >= 0) removePageTemporaries(gOutFd);
-    const int dir = gTemporaryDir;
-    const char* name = gTemporaryName;
-    if (dir >= 0 && name != nullptr) ::unlinkat(dir, name, 0);
+    for (const Watched& w : gWatched) {
+        const int dir = w.dir.load();
+        const char* name = w.name.load();
+        if (dir >= 0 && name != nullptr) ::unlinkat(dir, name, 0);
+    }
     writeError("folivex: stopped at once by a second signal; the page being made is not kept\n");
     ::_exit(128 + sig);
 }
@@ -73,20 +85,25 @@ void catchSignals(int outFd) {
     }
 }
 
-int requested() { return gRequested; }
+int requested() { return gRequested.load(); }
 
-void watchTemporary(int dirFd, const char* name) {
-    gTemporaryDir = -1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    gTemporaryName = name;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    gTemporaryDir = dirFd;
+int watchTemporary(int dirFd, const char* name) {
+    for (int i = 0; i < kWatchSlots; ++i) {
+        bool expected = false;
+        if (!gWatched[i].taken.compare_exchange_strong(expected, true)) continue;
+        gWatched[i].name.store(name);
+        gWatched[i].dir.store(dirFd);
+        return i;
+    }
+    // More writers than slots: this one's temporary is left to the next run.
+    return -1;
 }
 
-void forgetTemporary() {
-    gTemporaryDir = -1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    gTemporaryName = nullptr;
+void forgetTemporary(int watch) {
+    if (watch < 0 || watch >= kWatchSlots) return;
+    gWatched[watch].dir.store(-1);
+    gWatched[watch].name.store(nullptr);
+    gWatched[watch].taken.store(false);
 }
 
 void CloseOnStop::poll(HWND form) {

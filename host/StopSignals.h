@@ -21,10 +21,11 @@ void catchSignals(int outFd);
 int requested();
 
 // A temporary file outside the page folders, named `name` in the folder
-// `dirFd`, that a second signal removes too; forgotten again once renamed.
-// `name` must stay valid while watched.
-void watchTemporary(int dirFd, const char* name);
-void forgetTemporary();
+// `dirFd`, that a second signal removes too; forgotten again, by the number
+// returned, once renamed. `name` must stay valid while watched. Runs on
+// several threads each watch their own.
+int watchTemporary(int dirFd, const char* name);
+void forgetTemporary(int watch);
 
 // Closes the program's window once, at the first yield after a stop was asked
 // for, as the window's close box would.

@@ -151,10 +151,10 @@ int main(int argc, char** argv) {
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
         host::MissingCharacters missing;
-        gui.atEnd = [&](app::Form1& form) {
+        gui.atEnd = [&](win32::Machine& m, app::Form1& form) {
             host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
             host::tellLaterFolders(config.outDir, 1, std::cerr);
-            if (win32::Machine* m = win32::Machine::current()) missing.collect(*m);
+            missing.collect(m);
         };
         const int status = host::gui::runGui(config, *window, gui);
         missing.tell(std::cerr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/runtime/App.h"
+#include "platform/runtime/CurrentMachine.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel32.h"
@@ -14,40 +15,33 @@ namespace {
 constexpr char kModuleName[] = "ijl11.dll";
 constexpr int kErrEntryPointMissing = 453;
 
-// The module as loaded on one machine. Only the module handle is kept, never
-// the entry points: a later machine may live at the same address, and
-// GetProcAddress on it then finds nothing and makes us load afresh.
+// The module as loaded on one machine, kept with that machine. Only the
+// handle is kept, never the entry points: each call asks the module for its
+// own, and one the module lacks makes us load it afresh before giving up.
 struct LoadedModule {
-    win32::Machine* machine = nullptr;
     HMODULE module = 0;
 };
 
-LoadedModule& loaded() {
-    static LoadedModule module;
-    return module;
-}
-
-HMODULE loadModule() {
-    LoadedModule& cache = loaded();
+HMODULE loadModule(LoadedModule& cache, win32::Machine& machine) {
     cache = LoadedModule{};
     const HMODULE module = LoadLibraryA(kModuleName);
     if (module == 0)
-        runtime::raiseError(runtime::err::kFileNotFound, runtime::App::current().title, u"File not found: ijl11.dll");
-    cache.machine = win32::Machine::current();
+        runtime::raiseError(runtime::err::kFileNotFound, runtime::App::of(machine).title, u"File not found: ijl11.dll");
     cache.module = module;
     return module;
 }
 
 void* entryPoint(const char* name) {
-    LoadedModule& cache = loaded();
-    if (cache.module != 0 && cache.machine == win32::Machine::current()) {
+    win32::Machine& machine = runtime::currentMachine();
+    LoadedModule& cache = machine.slot<LoadedModule>();
+    if (cache.module != 0) {
         if (void* call = GetProcAddress(cache.module, name)) return call;
     }
-    if (void* call = GetProcAddress(loadModule(), name)) return call;
+    if (void* call = GetProcAddress(loadModule(cache, machine), name)) return call;
     std::u16string text = u"Can't find DLL entry point ";
     for (const char* c = name; *c != '\0'; ++c) text += static_cast<char16_t>(*c);
     text += u" in ijl11.dll";
-    runtime::raiseError(kErrEntryPointMissing, runtime::App::current().title, text);
+    runtime::raiseError(kErrEntryPointMissing, runtime::App::of(machine).title, text);
 }
 
 template <class Call>

@@ -40,7 +40,7 @@ public:
           bridge_(window.screenWidth(), window.screenHeight(), [&window] { return window.mouseLetterbox(); }) {
         win32::Hooks& hooks = machine_.hooks();
         // Every yield of the program: take in what the user did, show the screen.
-        hooks.afterPump.push_back([this] {
+        afterPump_ = hooks.afterPump.add([this] {
             drainEvents();
             pollStop();
             window_.presentThrottled(screen());
@@ -54,7 +54,7 @@ public:
     ~Session() {
         // The machine outlives this session by a little; leave it no way back in.
         win32::Hooks& hooks = machine_.hooks();
-        hooks.afterPump.clear();
+        hooks.afterPump.remove(afterPump_);
         hooks.waitForInput = nullptr;
         hooks.messageBox = nullptr;
     }
@@ -155,6 +155,7 @@ private:
     LiveWindow& window_;
     const GuiOptions& options_;
     InputBridge bridge_;
+    win32::HookId afterPump_ = 0;  // this session's own; the document watch keeps its hook
     app::Form1* form_ = nullptr;
     int modalDepth_ = 0;
     bool closePending_ = false;
@@ -187,7 +188,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
         }
         session.setForm(nullptr);
         lastPage = form.lastPageIndex();
-        if (options.atEnd) options.atEnd(form);
+        if (options.atEnd) options.atEnd(machine, form);
         if (!options.screenPng.empty()) {
             std::string error;
             if (!saveScreen(win32::screenOf(machine), options.screenPng, error)) {

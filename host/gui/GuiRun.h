@@ -20,7 +20,7 @@ struct GuiOptions {
     std::ostream* messages = nullptr;  // each message box also as one line "[caption] text"
     std::filesystem::path screenPng;   // the screen at the end, when set
     // Called once the program has ended, before the machine goes.
-    std::function<void(app::Form1&)> atEnd;
+    std::function<void(win32::Machine&, app::Form1&)> atEnd;
 };
 
 // Runs until Form1 has unloaded; returns the program's exit status.

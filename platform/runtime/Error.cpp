@@ -30,7 +30,7 @@ std::u16string errorText(int number) {
     }
 }
 
-void raiseError(int number) { throw RuntimeError(number, App::current().title, errorText(number)); }
+void raiseError(int number) { throw RuntimeError(number, App::currentTitle(), errorText(number)); }
 
 void raiseError(int number, std::u16string source, std::u16string description, std::string detail) {
     RuntimeError error(number, std::move(source), std::move(description));

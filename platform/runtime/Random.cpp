@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/runtime/CurrentMachine.h"
+#include "platform/win32/Machine.h"
+
 namespace runtime {
 
 namespace {
@@ -14,7 +17,13 @@ constexpr std::uint32_t kMultiplier = 1664525u;
 constexpr std::uint32_t kIncrement = 1013904223u;
 constexpr float kDrawScale = 1.0f / 16777216.0f;  // 2^-24
 
-std::uint32_t gState = 0x2545F491u;
+// The source's state, one per machine: a run's draws do not depend on what
+// ran before it or beside it.
+struct RandomState {
+    std::uint32_t value = 0x2545F491u;
+};
+
+std::uint32_t& state() { return currentMachine().slot<RandomState>().value; }
 
 // Spreads every bit of the seed over the whole state, so that the times of
 // day a few milliseconds apart start far apart in the sequence.
@@ -29,11 +38,12 @@ std::uint32_t mix(std::uint32_t x) {
 
 }  // namespace
 
-void Randomize(float seed) { gState = mix(std::bit_cast<std::uint32_t>(seed)); }
+void Randomize(float seed) { state() = mix(std::bit_cast<std::uint32_t>(seed)); }
 
 float Rnd() {
-    gState = gState * kMultiplier + kIncrement;
-    return static_cast<float>(gState >> 8) * kDrawScale;
+    std::uint32_t& s = state();
+    s = s * kMultiplier + kIncrement;
+    return static_cast<float>(s >> 8) * kDrawScale;
 }
 
 }  // namespace runtime

@@ -1,5 +1,6 @@
 // The runtime's random-number source: uniform draws in [0, 1), restarted
-// from a seed. One source for the whole program, as the runtime has one.
+// from a seed. One source for the whole program, as the runtime has one; each
+// machine has its own.
 #pragma once
 
 namespace runtime {

@@ -2,13 +2,39 @@
 // message boxes, watching each yield and waiting for the user.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Types.h"
 
 namespace win32 {
+
+// What a hook was added as; removes that hook and no other.
+using HookId = std::uint64_t;
+
+// Calls run in the order they were added.
+class HookList {
+public:
+    HookId add(std::function<void()> call) {
+        calls_.emplace_back(++lastId_, std::move(call));
+        return lastId_;
+    }
+    void remove(HookId id) {
+        std::erase_if(calls_, [id](const auto& entry) { return entry.first == id; });
+    }
+    // Hooks are added and removed between runs, never by a hook itself.
+    void run() const {
+        for (const auto& [id, call] : calls_)
+            if (call) call();
+    }
+
+private:
+    std::vector<std::pair<HookId, std::function<void()>>> calls_;
+    HookId lastId_ = 0;
+};
 
 class Hooks {
 public:
@@ -16,7 +42,7 @@ public:
     // box is answered with OK at once.
     std::function<int(std::u16string_view caption, std::u16string_view text, UINT style)> messageBox;
     // Called after every pump of the message queue, when windows have painted.
-    std::vector<std::function<void()>> afterPump;
+    HookList afterPump;
     // Blocks until the user may have done something (or a short while has
     // passed), feeding what was done into the input queue. Modal loops call
     // it when the queue is empty; without it they cannot wait for anyone.

@@ -18,7 +18,8 @@
 namespace win32 {
 
 namespace {
-Machine* gCurrent = nullptr;
+// Per thread, so that machines on two threads run side by side.
+thread_local Machine* tCurrent = nullptr;
 }
 
 struct Machine::State {
@@ -42,11 +43,14 @@ Machine::Machine() : state_(std::make_unique<State>()) { gdi::createStockObjects
 Machine::~Machine() {
     // Programs own windows; end them while the tables still exist.
     state_->programs.endAll();
-    if (gCurrent == this) gCurrent = nullptr;
+    // What the layers above keep may refer to the tables; it goes first, the
+    // latest made first.
+    while (!slots_.empty()) slots_.pop_back();
+    if (tCurrent == this) tCurrent = nullptr;
 }
 
-Machine* Machine::current() { return gCurrent; }
-void Machine::setCurrent(Machine* machine) { gCurrent = machine; }
+Machine* Machine::current() { return tCurrent; }
+void Machine::makeCurrent(Machine* machine) { tCurrent = machine; }
 
 DriveTable& Machine::drives() { return state_->drives; }
 Clock& Machine::clock() { return state_->clock; }
@@ -63,12 +67,12 @@ FaultInjection& Machine::faults() { return state_->faults; }
 FileFailure& Machine::lastFileFailure() { return state_->fileFailure; }
 
 MachineScope::MachineScope() : machine_(std::make_unique<Machine>()), previous_(Machine::current()) {
-    Machine::setCurrent(machine_.get());
+    Machine::makeCurrent(machine_.get());
 }
 
 MachineScope::~MachineScope() {
     machine_.reset();
-    Machine::setCurrent(previous_);
+    Machine::makeCurrent(previous_);
 }
 
 }  // namespace win32

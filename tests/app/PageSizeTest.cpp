@@ -67,14 +67,7 @@ bool rowHasInk(const PageImage& img, int y) {
     return false;
 }
 
-class PageSizes : public RunFixture, public ::testing::WithParamInterface<SizeCase> {
-protected:
-    void TearDown() override {
-        // The run told the application its page size; the next test starts from the default.
-        runtime::App::current().pageWidth = 320;
-        runtime::App::current().pageHeight = 240;
-    }
-};
+class PageSizes : public RunFixture, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(PageSizes, EveryLineIsOnAPageOfTheSizeAskedForInOrder) {
     const auto [page, pixels] = GetParam();
@@ -158,19 +151,13 @@ struct FormCase {
 std::array<long, 4> edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 std::array<long, 2> extent(long width, long height) { return {width, height}; }
 
-class FormForPage : public ::testing::TestWithParam<FormCase> {
-protected:
-    void TearDown() override {
-        runtime::App::current().pageWidth = 320;
-        runtime::App::current().pageHeight = 240;
-    }
-};
+class FormForPage : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(FormForPage, TheCanvasIsThePageAndTheRestMovesBelowIt) {
     const FormCase& c = GetParam();
     win32::MachineScope scope;
-    runtime::App::current().pageWidth = c.page.width;
-    runtime::App::current().pageHeight = c.page.height;
+    runtime::App::of(scope.machine()).pageWidth = c.page.width;
+    runtime::App::of(scope.machine()).pageHeight = c.page.height;
     app::Form1 form;
     const auto& box = form.Picture2;
     EXPECT_EQ(edges(RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}), edges(c.canvas));

@@ -214,6 +214,7 @@ TEST_F(NoiseFillTest, BufferWithoutPixelMemoryIsNotWrittenButTheSourceIsReseeded
 }
 
 TEST(RandomSource, DrawsLieInZeroToOneAndRepeatForTheSameSeed) {
+    win32::MachineScope scope;
     runtime::Randomize(45296.789f);
     std::vector<float> firstRun;
     float lowest = 1, highest = 0;
@@ -236,6 +237,24 @@ TEST(RandomSource, DrawsLieInZeroToOneAndRepeatForTheSameSeed) {
     int same = 0;
     for (float r : firstRun) same += runtime::Rnd() == r;
     EXPECT_LT(same, 3);
+}
+
+// Each machine has its own source: a run draws as in a process of its own,
+// whatever ran before it or runs inside it.
+TEST(RandomSource, EachMachineStartsAfreshAndDrawsOnItsOwn) {
+    std::vector<float> fresh;
+    {
+        win32::MachineScope first;
+        for (int i = 0; i < 8; ++i) fresh.push_back(runtime::Rnd());
+    }
+    win32::MachineScope second;
+    EXPECT_EQ(runtime::Rnd(), fresh[0]) << "the second machine took on the first one's state";
+    {
+        win32::MachineScope inner;
+        runtime::Randomize(45296.789f);
+        runtime::Rnd();
+    }
+    for (std::size_t i = 1; i < fresh.size(); ++i) EXPECT_EQ(runtime::Rnd(), fresh[i]) << "draw " << i;
 }
 
 }  // namespace

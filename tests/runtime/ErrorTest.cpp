@@ -47,9 +47,19 @@ TEST(RuntimeErrorObject, CarriesNumberSourceAndDescription) {
         FAIL() << "no error raised";
     } catch (const RuntimeError& e) {
         EXPECT_EQ(e.number(), 53);
-        EXPECT_EQ(e.source(), runtime::App::current().title);
+        EXPECT_EQ(e.source(), u"Folivex") << "outside any run: the default title";
         EXPECT_EQ(e.description(), u"File not found");
         EXPECT_NE(std::string(e.what()).find("53"), std::string::npos);
+    }
+    {
+        win32::MachineScope scope;
+        runtime::App::of(scope.machine()).title = u"Книга";
+        try {
+            runtime::raiseError(53);
+            FAIL() << "no error raised";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.source(), u"Книга") << "the title of the application on the current machine";
+        }
     }
     try {
         runtime::raiseError(26001, u"Form1", u"Не удалось записать");

@@ -282,7 +282,7 @@ TEST_F(Dialog, ShowsItsCaptionTextButtonAndIconOnTheScreen) {
 
 TEST_F(Dialog, WithNobodyToWaitForItIsAnsweredAtOnce) {
     int pumps = 0;
-    machine().hooks().afterPump.push_back([&] { pumps += boxIsUp() ? 1 : 0; });
+    machine().hooks().afterPump.add([&] { pumps += boxIsUp() ? 1 : 0; });
     EXPECT_EQ(win32::runMessageBoxDialog(machine(), kCaption, kText, 0), IDOK);
     EXPECT_EQ(pumps, 1);  // it was up for one pump
     EXPECT_FALSE(boxIsUp());

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <mutex>
 
 namespace win32::text {
 
@@ -45,6 +46,13 @@ FcConfig* configuration() {
     return config.get();
 }
 
+// The configuration is the process's, shared by every machine; it is asked
+// one question at a time, whichever thread asks.
+std::mutex& configurationMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 // What fontconfig is asked for a request, with its defaults filled in.
 PatternPtr requestPattern(FcConfig* config, const FontRequest& request) {
     PatternPtr pattern(FcPatternCreate());
@@ -68,6 +76,7 @@ struct FallbackFonts::Sorted {
 };
 
 FallbackFonts::FallbackFonts(const FontRequest& request) : sorted_(std::make_unique<Sorted>()) {
+    const std::lock_guard lock(configurationMutex());
     FcConfig* config = configuration();
     if (config == nullptr) return;
     const PatternPtr pattern = requestPattern(config, request);
@@ -107,6 +116,7 @@ bool isGenericFamily(std::string_view family) {
 }
 
 bool locateFont(const FontRequest& request, FontFile& out, std::string& error) {
+    const std::lock_guard lock(configurationMutex());
     FcConfig* config = configuration();
     const std::string notFound = "font not found: " + request.family;
     if (config == nullptr) {

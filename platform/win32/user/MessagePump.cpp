@@ -60,8 +60,7 @@ int pumpMessages(Machine& machine) {
         ++n;
     }
     machine.desktop().paintPending();
-    for (auto& hook : machine.hooks().afterPump)
-        if (hook) hook();
+    machine.hooks().afterPump.run();
     return n;
 }
 
