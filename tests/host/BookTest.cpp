@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Child.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -44,17 +45,7 @@ std::size_t pagesIn(const fs::path& dir, const std::string& media = "100MEDIA") 
     return n;
 }
 
-// Paragraphs of numbered words, about `chars` characters in all.
-std::string book(std::size_t chars) {
-    std::string s;
-    char word[16];
-    for (int i = 1; s.size() < chars; ++i) {
-        std::snprintf(word, sizeof word, "w%07d", i);
-        s += word;
-        s += (i % 40 == 0) ? "\n" : " ";
-    }
-    return s;
-}
+using host_test::book;
 
 TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesInOneDcimInOrderByFolderNameAndDate) {
     testing_support::TempDir dir;
