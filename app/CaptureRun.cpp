@@ -40,8 +40,8 @@ struct RunningFlag {
 }  // namespace
 
 std::u16string pagePath(std::int32_t pageIndex) {
-    return runtime::App::current().path + u"\\DCIM\\100MEDIA" + u"\\B" +
-           win32::utf8ToUtf16(std::to_string(pageIndex)) + u".jpg";
+    return runtime::App::current().path + u"\\DCIM\\100MEDIA" + u"\\B" + win32::utf8ToUtf16(std::to_string(pageIndex)) +
+           u".jpg";
 }
 
 void Form1::Command7_Click() {

@@ -63,9 +63,9 @@ runtime::FormLayout layout() {
 }  // namespace
 
 Form1::Form1()
-    : runtime::Form(layout()),
-      Picture2(add<runtime::PictureBox>(runtime::twips(120), runtime::twips(120), runtime::twips(placement().canvasWidth),
-                                        runtime::twips(placement().canvasHeight), kBack, 2)),
+    : runtime::Form(layout()), Picture2(add<runtime::PictureBox>(runtime::twips(120), runtime::twips(120),
+                                                                 runtime::twips(placement().canvasWidth),
+                                                                 runtime::twips(placement().canvasHeight), kBack, 2)),
       Label1(add<runtime::Label>(runtime::twips(120), runtime::twips(placement().rowTop), runtime::twips(2535),
                                  runtime::twips(615), texts::kLabel, runtime::FontSpec{u"MS Sans Serif", 12, true, 204},
                                  kBack)),
@@ -97,12 +97,10 @@ void Form1::Form_Load() {
     const std::u16string dcim = runtime::App::current().path + u"\\DCIM";
     try {
         runtime::MkDir(dcim);
-    } catch (const runtime::RuntimeError&) {
-    }
+    } catch (const runtime::RuntimeError&) {}
     try {
         runtime::MkDir(dcim + u"\\100MEDIA");
-    } catch (const runtime::RuntimeError&) {
-    }
+    } catch (const runtime::RuntimeError&) {}
 }
 
 void Form1::Form_Unload(int& /*cancel*/) {

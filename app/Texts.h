@@ -8,7 +8,8 @@ inline constexpr char16_t kLabel[] = u"TAVRIX";
 inline constexpr char16_t kStart[] = u"Старт";
 inline constexpr char16_t kLibraryPath[] = u"C:\\WINDOWS\\system32\\ijl11.dll";
 inline constexpr char16_t kLibraryName[] = u"ijl11.dll";
-inline constexpr char16_t kLibraryMissing[] = u"Нужна ijl11.dll в папке 'C:\\Windows\\system32' для сохранения в JPG !!!";
+inline constexpr char16_t kLibraryMissing[] =
+    u"Нужна ijl11.dll в папке 'C:\\Windows\\system32' для сохранения в JPG !!!";
 inline constexpr char16_t kFeedback[] = u"Все пожелания и предложения на";
 inline constexpr char16_t kFeedbackAddress[] = u"https://folivex.example/feedback";
 inline constexpr char16_t kDone[] = u"Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";

@@ -116,8 +116,8 @@ void WholeRunOfTheSample(benchmark::State& state) {
         pages = pagesIn(config.outDir).size();
     }
     state.counters["pages"] = static_cast<double>(pages);
-    state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] = benchmark::Counter(
+        static_cast<double>(pages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(WholeRunOfTheSample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -183,8 +183,8 @@ void LongCapture(benchmark::State& state) {
         };
         host::runHeadless(config, options);
     }
-    state.counters["pages_per_s"] =
-        benchmark::Counter(static_cast<double>(kPages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] = benchmark::Counter(
+        static_cast<double>(kPages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("compare with BareEncode's pages_per_s");
 }
 BENCHMARK(LongCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -229,7 +229,8 @@ void BareEncode(benchmark::State& state) {
         benchmark::DoNotOptimize(size);
         std::free(out);
     }
-    state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BareEncode)->UseRealTime();
 

@@ -59,7 +59,9 @@ const char* kEncodings[] = {"UTF-8", "KOI8-R", "UTF-16LE"};
 
 void DetectEncoding(benchmark::State& state) {
     const std::string bytes = sampleIn(kEncodings[state.range(0)]);
-    for (auto _ : state) benchmark::DoNotOptimize(notepad::detectEncoding(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            notepad::detectEncoding(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     state.SetLabel(kEncodings[state.range(0)]);
 }
 BENCHMARK(DetectEncoding)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

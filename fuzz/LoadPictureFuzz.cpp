@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const runtime::Picture picture = runtime::LoadPictureData(std::span<const unsigned char>(data, size));
         if (picture && picture->width() <= 0) __builtin_trap();  // a picture always has a size
-    } catch (const runtime::RuntimeError&) {
-    }
+    } catch (const runtime::RuntimeError&) {}
     return 0;
 }

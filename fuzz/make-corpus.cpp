@@ -28,8 +28,8 @@ Rgb colourAt(int x, int y, int width, int height) {
 }
 
 void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void writePnm(const fs::path& path, int width, int height, bool grey) {
@@ -50,8 +50,8 @@ void writePnm(const fs::path& path, int width, int height, bool grey) {
 void jpeg(const fs::path& out, const std::string& name, int width, int height, bool grey, const std::string& options) {
     const fs::path source = fs::temp_directory_path() / (name + (grey ? ".pgm" : ".ppm"));
     writePnm(source, width, height, grey);
-    const std::string command =
-        "cjpeg -quality 85 " + options + " -outfile '" + (out / (name + ".jpg")).string() + "' '" + source.string() + "'";
+    const std::string command = "cjpeg -quality 85 " + options + " -outfile '" + (out / (name + ".jpg")).string() +
+                                "' '" + source.string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
@@ -95,11 +95,21 @@ std::vector<std::uint8_t> bitmap(int width, int height, int bits) {
         for (int x = 0; x < width; ++x) {
             const Rgb c = colourAt(x, r, width, rows);
             switch (bits) {
-                case 1: row[x / 8] |= static_cast<std::uint8_t>(((x + r) & 1) << (7 - x % 8)); break;
-                case 4: row[x / 2] |= static_cast<std::uint8_t>(((x + r) & 15) << (x % 2 ? 0 : 4)); break;
-                case 8: row[x] = static_cast<std::uint8_t>(x * 16 + r); break;
-                case 24: row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r; break;
-                case 32: row[x * 4] = c.b, row[x * 4 + 1] = c.g, row[x * 4 + 2] = c.r, row[x * 4 + 3] = 0xFF; break;
+            case 1:
+                row[x / 8] |= static_cast<std::uint8_t>(((x + r) & 1) << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<std::uint8_t>(((x + r) & 15) << (x % 2 ? 0 : 4));
+                break;
+            case 8:
+                row[x] = static_cast<std::uint8_t>(x * 16 + r);
+                break;
+            case 24:
+                row[x * 3] = c.b, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.r;
+                break;
+            case 32:
+                row[x * 4] = c.b, row[x * 4 + 1] = c.g, row[x * 4 + 2] = c.r, row[x * 4 + 3] = 0xFF;
+                break;
             }
         }
         v.insert(v.end(), row.begin(), row.end());

@@ -140,17 +140,20 @@ Removal removePageFiles(const fs::path& folder) {
     return r;
 }
 
-int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) { return cleanPageFolder(pagesFolder(appFolder), err); }
+int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
+    return cleanPageFolder(pagesFolder(appFolder), err);
+}
 
 int cleanPageFolder(const std::optional<fs::path>& folder, std::ostream& err) {
     const Removal r = folder ? removePageFiles(*folder) : Removal{};
     if (r.error) {
         err << "folivex: " << *r.error << "\n";
-        if (r.removed > 0) err << "folivex: " << r.removed << " page files of an earlier run were removed before that\n";
+        if (r.removed > 0)
+            err << "folivex: " << r.removed << " page files of an earlier run were removed before that\n";
         return 2;
     }
-    err << "folivex: removed " << r.removed << (r.removed == 1 ? " page file" : " page files")
-        << " of an earlier run" << (folder ? " from " + folder->string() : std::string()) << "\n";
+    err << "folivex: removed " << r.removed << (r.removed == 1 ? " page file" : " page files") << " of an earlier run"
+        << (folder ? " from " + folder->string() : std::string()) << "\n";
     return 0;
 }
 

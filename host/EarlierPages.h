@@ -23,8 +23,8 @@ std::optional<std::filesystem::path> pagesFolder(const std::filesystem::path& ap
 
 struct PageFiles {
     std::size_t count = 0;
-    int first = 0, last = 0;           // lowest and highest number
-    std::string firstName, lastName;   // as spelled on disk
+    int first = 0, last = 0;          // lowest and highest number
+    std::string firstName, lastName;  // as spelled on disk
 };
 
 // The regular files among the page files numbered above `after`; symbolic

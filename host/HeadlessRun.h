@@ -17,10 +17,10 @@ class Form1;
 namespace host {
 
 struct HeadlessOptions {
-    std::ostream* messages = nullptr;   // each message box as one line "[caption] text"
-    std::ostream* progress = nullptr;   // page and share done, when set
-    std::ostream* errors = nullptr;     // what the host says of failures; standard error when unset
-    std::filesystem::path screenPng;    // the screen at the end, when set
+    std::ostream* messages = nullptr;  // each message box as one line "[caption] text"
+    std::ostream* progress = nullptr;  // page and share done, when set
+    std::ostream* errors = nullptr;    // what the host says of failures; standard error when unset
+    std::filesystem::path screenPng;   // the screen at the end, when set
     // The machine's clock at the start, in FILETIME ticks; the host's time when unset.
     std::optional<std::int64_t> clockStart;
     // Called after every yield of the program (tests use it to act mid-run)

@@ -18,21 +18,19 @@ namespace {
 
 constexpr std::size_t kHelpWidth = 79;
 
-const char kDescription[] =
-    "Turns a plain-text document into numbered JPEG pages (320 x 240 unless\n"
-    "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
-    "per screenful, dated three days apart, for a portable picture viewer.";
+const char kDescription[] = "Turns a plain-text document into numbered JPEG pages (320 x 240 unless\n"
+                            "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
+                            "per screenful, dated three days apart, for a portable picture viewer.";
 
-const char kFooter[] =
-    "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
-    "being made is finished first. A second signal ends it at once.\n"
-    "\n"
-    "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
-    "picture that could not be written, 2 for bad usage, a document that cannot\n"
-    "be read, a book of more volumes than DCIM can number, an output folder in\n"
-    "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
-    "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
-    "the run.\n";
+const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
+                       "being made is finished first. A second signal ends it at once.\n"
+                       "\n"
+                       "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
+                       "picture that could not be written, 2 for bad usage, a document that cannot\n"
+                       "be read, a book of more volumes than DCIM can number, an output folder in\n"
+                       "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
+                       "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
+                       "the run.\n";
 
 // Every option's value name in the left column and its default after its
 // description, and a usage line made from the options themselves.
@@ -153,8 +151,7 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
-    app->add_option("--encoding", o.encoding,
-                    "the document's encoding, any name iconv knows")
+    app->add_option("--encoding", o.encoding, "the document's encoding, any name iconv knows")
         ->type_name("NAME")
         ->default_str("told from the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...");
     app->add_option_function<std::string>(

@@ -8,18 +8,18 @@
 namespace host {
 
 struct Options {
-    std::filesystem::path document;  // empty: the bundled sample
-    std::filesystem::path outDir;    // empty: the current folder
-    std::filesystem::path screenPng; // empty: no screen shot
+    std::filesystem::path document;   // empty: the bundled sample
+    std::filesystem::path outDir;     // empty: the current folder
+    std::filesystem::path screenPng;  // empty: no screen shot
     std::string font;
-    std::string encoding;            // empty: told from the document
-    int fontSize = 0;                // 0: the default
+    std::string encoding;                   // empty: told from the document
+    int fontSize = 0;                       // 0: the default
     int pageWidth = 320, pageHeight = 240;  // --page WxH
-    bool gui = false;                // the live window instead of the headless run
-    bool volumes = false;            // a book longer than one run as several runs
-    bool clean = false;              // remove an earlier run's page files before the run
-    bool reflow = false;             // join hard-wrapped lines into paragraphs
-    bool hyphenate = false;          // break words at a line's end by hyphenation patterns
+    bool gui = false;                       // the live window instead of the headless run
+    bool volumes = false;                   // a book longer than one run as several runs
+    bool clean = false;                     // remove an earlier run's page files before the run
+    bool reflow = false;                    // join hard-wrapped lines into paragraphs
+    bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;
     bool version = false;
 };

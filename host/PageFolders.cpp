@@ -120,10 +120,11 @@ fs::path spelledOnDisk(const fs::path& dir, const std::string& name) {
     if (fs::exists(fs::symlink_status(dir / name, ec))) return dir / name;
     std::optional<fs::path> found;
     const std::string upper = upperCase(name);
-    forEachNamed(dir, [&](const char* entry) { return equalsAsciiFold(entry, upper.c_str()); },
-                 [&](const fs::path& p) {
-                     if (!found) found = p;
-                 });
+    forEachNamed(
+        dir, [&](const char* entry) { return equalsAsciiFold(entry, upper.c_str()); },
+        [&](const fs::path& p) {
+            if (!found) found = p;
+        });
     return found.value_or(dir / name);
 }
 
@@ -156,10 +157,11 @@ std::optional<fs::path> linkedPageFolder(const fs::path& outDir, std::size_t vol
         // would take any of them.
         for (std::size_t k = 0; k < folders && !found; ++k) {
             const std::string name = volumeFolderName(k);
-            forEachNamed(dcim, [&](const char* entry) { return equalsAsciiFold(entry, name.c_str()); },
-                         [&](const fs::path& media) {
-                             if (!found && isLink(media)) found = media;
-                         });
+            forEachNamed(
+                dcim, [&](const char* entry) { return equalsAsciiFold(entry, name.c_str()); },
+                [&](const fs::path& media) {
+                    if (!found && isLink(media)) found = media;
+                });
         }
     });
     return found;

@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config)
         return std::nullopt;
     return config.mediaFolder;
 }
-}
+}  // namespace
 
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
     return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);

@@ -11,7 +11,8 @@ namespace host {
 void fitScreen(win32::Machine& machine, const app::Form1& form) {
     const RECT window = form.windowRect();
     const RECT notepad = form.notepadPlacement();
-    win32::growScreen(machine, std::max<int>(window.right, notepad.right), std::max<int>(window.bottom, notepad.bottom));
+    win32::growScreen(machine, std::max<int>(window.right, notepad.right),
+                      std::max<int>(window.bottom, notepad.bottom));
 }
 
 }  // namespace host

@@ -16,8 +16,7 @@ namespace host {
 // Why `screen` may not take the picture, or nothing when it may. Refused: a
 // name not ending in .png, a folder, the document (under any name that
 // leads to it) and anything beneath DIR/DCIM or a volume's DCIM.
-std::optional<std::string> checkScreenTarget(const std::filesystem::path& screen,
-                                             const std::filesystem::path& document,
+std::optional<std::string> checkScreenTarget(const std::filesystem::path& screen, const std::filesystem::path& document,
                                              const std::filesystem::path& outDir);
 
 // Writes the picture as `screen`.~new beside it, then renames it over

@@ -61,7 +61,8 @@ std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, 
     if (wanted.empty()) return std::nullopt;
     const bool isFile = win32::text::isFontPath(wanted);
     std::string error;
-    const auto font = win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize}, error);
+    const auto font = win32::text::openFont(
+        win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize}, error);
     if (!font) return error;
     if (!isFile) {
         config.notepad.font = wanted;
@@ -82,7 +83,8 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     auto& drives = machine.drives();
     drives.mount(win32::kAppFolder, config.outDir);
     // The longer mount wins: the program's own folder name, the volume's place.
-    if (!config.mediaFolder.empty()) drives.mount(std::u16string(win32::kAppFolder) + u"\\DCIM\\100MEDIA", config.mediaFolder);
+    if (!config.mediaFolder.empty())
+        drives.mount(std::u16string(win32::kAppFolder) + u"\\DCIM\\100MEDIA", config.mediaFolder);
     if (config.documentRange)
         drives.mount(kDocumentPath, config.document, *config.documentRange);
     else

@@ -25,17 +25,17 @@ struct Installation {
 Installation locateInstallation();
 
 struct SessionConfig {
-    std::filesystem::path document;  // becomes C:\Text
-    std::optional<win32::ByteRange> documentRange;  // C:\Text shows only these bytes of it (one volume)
+    std::filesystem::path document;                   // becomes C:\Text
+    std::optional<win32::ByteRange> documentRange;    // C:\Text shows only these bytes of it (one volume)
     std::optional<notepad::FileStamp> documentStamp;  // the document as it was planned for; another one stops the run
-    std::filesystem::path outDir;    // the application folder
+    std::filesystem::path outDir;                     // the application folder
     // The host folder the program's DCIM\100MEDIA stands for (one volume's
     // DIR/DCIM/1NNMEDIA); empty: the one in the application folder.
     std::filesystem::path mediaFolder;
     std::filesystem::path systemFolder;
     std::filesystem::path fontFile;  // a font file the machine shows in win32::kFontsFolder, or empty
     notepad::Settings notepad;
-    notepad::PageSize page;          // the size of the pages the program makes
+    notepad::PageSize page;  // the size of the pages the program makes
 };
 
 // Takes the font asked for on the command line: a fontconfig name or a font

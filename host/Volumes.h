@@ -23,14 +23,14 @@ namespace host {
 constexpr std::uint64_t kPagesPerRun = app::texts::kMaxPasses;
 
 struct BookPlan {
-    std::uint64_t pages = 0;            // screenfuls the book needs (counted to the end only when asked)
+    std::uint64_t pages = 0;  // screenfuls the book needs (counted to the end only when asked)
     bool counted = false;
-    std::vector<std::uint64_t> starts;  // byte offset in the file of each volume's first line
-    std::vector<std::uint64_t> ends;    // and where its text ends (volumeEnds)
+    std::vector<std::uint64_t> starts;            // byte offset in the file of each volume's first line
+    std::vector<std::uint64_t> ends;              // and where its text ends (volumeEnds)
     std::uint64_t pagesPerVolume = kPagesPerRun;  // screenfuls of every volume but the last
-    notepad::FileStamp stamp;           // the document as it was counted
-    std::optional<notepad::FileChange> change;  // the document changed while it was counted
-    std::string error;                  // why the document could not be opened to count it
+    notepad::FileStamp stamp;                     // the document as it was counted
+    std::optional<notepad::FileChange> change;    // the document changed while it was counted
+    std::string error;                            // why the document could not be opened to count it
 };
 
 // Lays the document out as the Notepad stand-in shows it during a run.

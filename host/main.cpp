@@ -12,13 +12,13 @@
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
 #include "host/MissingCharacters.h"
-#include "host/Volumes.h"
 #include "host/Options.h"
 #include "host/OutputLock.h"
 #include "host/PageFolders.h"
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
 #include "host/StopSignals.h"
+#include "host/Volumes.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
 
@@ -36,7 +36,8 @@ namespace fs = std::filesystem;
 namespace {
 
 int usageError(const std::string& message) {
-    std::cerr << "folivex: " << message << "\n" << "Try 'folivex --help'.\n";
+    std::cerr << "folivex: " << message << "\n"
+              << "Try 'folivex --help'.\n";
     return 2;
 }
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
-    if (const auto why = host::chooseFont(options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config)) {
+    if (const auto why = host::chooseFont(
+            options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config)) {
         std::cerr << "folivex: cannot use the font '" << options->font << "': " << *why << "\n";
         return 2;
     }
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
         return false;
     };
     if (fs::is_directory(config.outDir, ec) && !lockOutput()) return 2;
-    // The window opens before anything is written, so that a missing display leaves no trace.
+        // The window opens before anything is written, so that a missing display leaves no trace.
 #if FOLIVEX_HAVE_GUI
     std::unique_ptr<host::gui::LiveWindow> window;
     if (options->gui) {
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
         return status;
     const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
     if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {
-        std::cerr << "folivex: the page folder " << *link << " is a symbolic link; pages are not written through links\n";
+        std::cerr << "folivex: the page folder " << *link
+                  << " is a symbolic link; pages are not written through links\n";
         return 2;
     }
     if (!fs::exists(config.outDir, ec) && (!fs::create_directories(config.outDir, ec) || ec)) {

@@ -36,9 +36,15 @@ static_assert(kReopenFlags == 33);
 std::string writeFailure(int code, std::uint64_t mark) {
     std::string meaning;
     switch (code) {
-        case -10: meaning = "the library could not create the JPEG file"; break;
-        case -12: meaning = "the library could not write the whole JPEG file"; break;
-        default: meaning = "the library could not encode the picture"; break;
+    case -10:
+        meaning = "the library could not create the JPEG file";
+        break;
+    case -12:
+        meaning = "the library could not write the whole JPEG file";
+        break;
+    default:
+        meaning = "the library could not encode the picture";
+        break;
     }
     meaning = "the codec's " + std::to_string(code) + ": " + meaning;
     const std::string file = runtime::fileFailureSince(mark);

@@ -108,21 +108,21 @@ private:
 
     void handle(InputBridge::Request request) {
         switch (request) {
-            case InputBridge::Request::None:
-                break;
-            case InputBridge::Request::Redraw:
-                window_.present(screen());
-                break;
-            case InputBridge::Request::Close:
-                if (modalDepth_ > 0) {
-                    // Answer the box first, as its own Escape key would; the close follows.
-                    keybd_event(VK_ESCAPE, 0, 0, 0);
-                    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-                    closePending_ = true;
-                } else {
-                    postClose();
-                }
-                break;
+        case InputBridge::Request::None:
+            break;
+        case InputBridge::Request::Redraw:
+            window_.present(screen());
+            break;
+        case InputBridge::Request::Close:
+            if (modalDepth_ > 0) {
+                // Answer the box first, as its own Escape key would; the close follows.
+                keybd_event(VK_ESCAPE, 0, 0, 0);
+                keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+                closePending_ = true;
+            } else {
+                postClose();
+            }
+            break;
         }
     }
 

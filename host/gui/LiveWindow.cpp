@@ -84,8 +84,8 @@ std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, 
         if (w->renderer_ == nullptr) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (w->renderer_ != nullptr)
-        w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        screenWidth, screenHeight);
+        w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
+                                        screenHeight);
     if (w->texture_ == nullptr) {
         why = sdlSays();
         return nullptr;  // the destructor gives back what was made

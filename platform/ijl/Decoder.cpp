@@ -86,8 +86,8 @@ IjlStatus decodeJpeg(std::span<const unsigned char> data, DecodeColor color, con
     cinfo.out_color_space = color == DecodeColor::Grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     if (color == DecodeColor::Grey) {
-        JSAMPARRAY grey = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                     cinfo.output_width, 1);
+        JSAMPARRAY grey =
+            (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width, 1);
         while (cinfo.output_scanline < cinfo.output_height) {
             unsigned char* out = target.row(static_cast<int>(cinfo.output_scanline));
             jpeg_read_scanlines(&cinfo, grey, 1);

@@ -32,13 +32,9 @@ void startSpill(Destination& destination) {
     destination.manager.free_in_buffer = 1;
 }
 
-Destination& destinationOf(j_compress_ptr cinfo) {
-    return *reinterpret_cast<Destination*>(cinfo->dest);
-}
+Destination& destinationOf(j_compress_ptr cinfo) { return *reinterpret_cast<Destination*>(cinfo->dest); }
 
-j_common_ptr common(j_compress_ptr cinfo) {
-    return reinterpret_cast<j_common_ptr>(cinfo);
-}
+j_common_ptr common(j_compress_ptr cinfo) { return reinterpret_cast<j_common_ptr>(cinfo); }
 
 // Resizes without letting an exception cross libjpeg's C frames.
 bool tryResize(std::vector<unsigned char>& bytes, std::size_t size) {
@@ -122,8 +118,7 @@ void describePicture(jpeg_compress_struct& cinfo, const BgrPicture& picture, int
 }
 
 IjlStatus encode(const BgrPicture& picture, int quality, Destination& destination) {
-    if (picture.width > static_cast<int>(JPEG_MAX_DIMENSION) ||
-        picture.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
+    if (picture.width > static_cast<int>(JPEG_MAX_DIMENSION) || picture.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
         return kIjlUnsupported;
     }
     destination.manager.init_destination = startDestination;

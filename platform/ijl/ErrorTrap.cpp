@@ -5,9 +5,7 @@
 namespace ijl {
 namespace {
 
-ErrorTrap& trapOf(j_common_ptr cinfo) {
-    return *reinterpret_cast<ErrorTrap*>(cinfo->err);
-}
+ErrorTrap& trapOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorTrap*>(cinfo->err); }
 
 IjlStatus statusForError(const ErrorTrap& trap) {
     switch (trap.manager.msg_code) {
@@ -21,9 +19,7 @@ IjlStatus statusForError(const ErrorTrap& trap) {
     }
 }
 
-[[noreturn]] void onError(j_common_ptr cinfo) {
-    failOperation(cinfo, statusForError(trapOf(cinfo)));
-}
+[[noreturn]] void onError(j_common_ptr cinfo) { failOperation(cinfo, statusForError(trapOf(cinfo))); }
 
 void onMessage(j_common_ptr cinfo, int level) {
     // Level -1 is a warning about damaged data; higher levels are traces.

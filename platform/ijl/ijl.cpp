@@ -37,8 +37,8 @@ IjlStatus describePixels(const JPEG_CORE_PROPERTIES& record, ijl::BgrPicture& pi
     if (record.DIBBytes == nullptr) {
         return kIjlNullPointer;
     }
-    if (record.DIBWidth <= 0 || record.DIBHeight == 0 ||
-        record.DIBHeight == std::numeric_limits<std::int32_t>::min() || record.DIBPadBytes < 0) {
+    if (record.DIBWidth <= 0 || record.DIBHeight == 0 || record.DIBHeight == std::numeric_limits<std::int32_t>::min() ||
+        record.DIBPadBytes < 0) {
         return kIjlInvalidSize;
     }
     picture.bytes = record.DIBBytes;

@@ -96,8 +96,8 @@ std::vector<int> PatternHyphenator::breakPoints(std::u32string_view word) {
     int* pos = nullptr;
     int* cut = nullptr;
     const int size = static_cast<int>(bytes.size());
-    const bool failed = hnj_hyphen_hyphenate3(dict, bytes.c_str(), size, hyphens.data(), nullptr, &rep, &pos, &cut,
-                                              2, 2, 2, 2) != 0;
+    const bool failed =
+        hnj_hyphen_hyphenate3(dict, bytes.c_str(), size, hyphens.data(), nullptr, &rep, &pos, &cut, 2, 2, 2, 2) != 0;
     if (rep != nullptr) {
         // Breaks that change the word's letters: not used, only freed.
         for (int i = 0; i < size; ++i) std::free(rep[i]);

@@ -45,9 +45,7 @@ std::u16string titleFor(const std::u16string& path) {
     return name + kTitleSuffix;
 }
 
-RECT NotepadProgram::textArea(int width, int height) {
-    return RECT{5, 50, width - 24, height - 4};
-}
+RECT NotepadProgram::textArea(int width, int height) { return RECT{5, 50, width - 24, height - 4}; }
 
 int NotepadProgram::storedRows(int height) {
     // The capture takes the text area and keeps all but its last four rows.
@@ -61,9 +59,7 @@ RECT NotepadProgram::editArea(int width, int height) {
 }
 
 NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int show, const Settings& settings)
-    : machine_(machine),
-      settings_(settings),
-      editControl_([this] { return view_.get(); }, [this] { renderPage(); }) {
+    : machine_(machine), settings_(settings), editControl_([this] { return view_.get(); }, [this] { renderPage(); }) {
     frame_.border = 4;
     frame_.captionHeight = kCaption;
     frame_.minMaxBoxes = true;
@@ -103,8 +99,8 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
 
     const int width = kDefaultRect.right - kDefaultRect.left;
     const int height = kDefaultRect.bottom - kDefaultRect.top;
-    hwnd_ = CreateWindowExW(0, u"Notepad", title.c_str(), 0, kDefaultRect.left, kDefaultRect.top, width, height, 0, 0, 0,
-                            static_cast<win32::WindowClient*>(this));
+    hwnd_ = CreateWindowExW(0, u"Notepad", title.c_str(), 0, kDefaultRect.left, kDefaultRect.top, width, height, 0, 0,
+                            0, static_cast<win32::WindowClient*>(this));
     const RECT edit = editArea(width, height);
     edit_ = CreateWindowExW(0, u"Edit", nullptr, WS_CHILD | WS_VISIBLE, edit.left, edit.top, edit.right - edit.left,
                             edit.bottom - edit.top, hwnd_, 0, 0, static_cast<win32::WindowClient*>(&editControl_));
@@ -242,16 +238,19 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
     if (!down || !view_) return;
     bool moved = false;
     switch (vk) {
-        case VK_NEXT:
-            moved = view_->pageDown();
-            if (moved) ++pagesTurned_;
-            break;
-        case VK_DOWN: moved = view_->lineDown(); break;
-        case VK_HOME:
-            view_->scrollTo(document_->textBegin());
-            moved = true;
-            break;
-        default: break;
+    case VK_NEXT:
+        moved = view_->pageDown();
+        if (moved) ++pagesTurned_;
+        break;
+    case VK_DOWN:
+        moved = view_->lineDown();
+        break;
+    case VK_HOME:
+        view_->scrollTo(document_->textBegin());
+        moved = true;
+        break;
+    default:
+        break;
     }
     if (moved) renderPage();
 }

@@ -24,7 +24,6 @@ class Machine;
 
 namespace notepad {
 
-
 class NotepadProgram : public win32::Program, public win32::WindowClient {
 public:
     NotepadProgram(win32::Machine& machine, std::u16string path, int show, const Settings& settings);
@@ -73,7 +72,7 @@ private:
     HWND edit_ = 0;
     HFONT font_ = 0;
     HFONT menuFont_ = 0;
-    HDC pageDC_ = 0;          // the text area's picture, redrawn only when it scrolls
+    HDC pageDC_ = 0;  // the text area's picture, redrawn only when it scrolls
     HBITMAP pageBitmap_ = 0;
     HGDIOBJ pageDisplaced_ = 0;
     int pageWidth_ = 0, pageHeight_ = 0;

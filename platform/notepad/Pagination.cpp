@@ -10,8 +10,8 @@
 
 namespace notepad {
 
-Pagination paginate(const Document& document, const Settings& settings, const PageSize& page,
-                    std::uint64_t perVolume, std::uint64_t limit, bool countAll) {
+Pagination paginate(const Document& document, const Settings& settings, const PageSize& page, std::uint64_t perVolume,
+                    std::uint64_t limit, bool countAll) {
     const HDC dc = CreateCompatibleDC(0);
     const HFONT font = makeTextFont(settings.font, settings.pixelSize);
     const HGDIOBJ old = SelectObject(dc, font);

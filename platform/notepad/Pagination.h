@@ -13,15 +13,15 @@ namespace notepad {
 class Document;
 
 struct Pagination {
-    std::uint64_t pages = 0;          // distinct screenfuls, up to where counting stopped
-    bool counted = false;             // false: counting stopped at the limit
+    std::uint64_t pages = 0;            // distinct screenfuls, up to where counting stopped
+    bool counted = false;               // false: counting stopped at the limit
     std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
 };
 
 // Lays the document out line by line, nothing kept but the count, with the
 // current machine's fonts, in Notepad pinned for pages of `page`. Stops
 // after `limit` pages unless `countAll`; volumes hold `perVolume` pages.
-Pagination paginate(const Document& document, const Settings& settings, const PageSize& page,
-                    std::uint64_t perVolume, std::uint64_t limit, bool countAll);
+Pagination paginate(const Document& document, const Settings& settings, const PageSize& page, std::uint64_t perVolume,
+                    std::uint64_t limit, bool countAll);
 
 }  // namespace notepad

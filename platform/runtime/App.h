@@ -14,8 +14,8 @@ namespace runtime {
 // One per machine: the front end fills it in before the program starts.
 struct App {
     std::u16string path = win32::kAppFolder;  // the application folder, a Windows path without a trailing backslash
-    std::u16string title = u"Folivex";     // shown as the caption of message boxes
-    std::u16string exeName = u"folivex";   // the program file's name without extension
+    std::u16string title = u"Folivex";        // shown as the caption of message boxes
+    std::u16string exeName = u"folivex";      // the program file's name without extension
     // The size of the pictures the program makes, in pixels; the front end
     // may ask for another.
     int pageWidth = 320;

@@ -65,18 +65,20 @@ std::optional<ImageData> decodeBmp(std::span<const std::uint8_t> bytes) {
         const std::uint8_t* s = bytes.data() + offBits + static_cast<std::size_t>(srcRow) * srcStride;
         std::uint8_t* d = img.bgr.data() + static_cast<std::size_t>(r) * img.stride();
         switch (bpp) {
-            case 24: std::memcpy(d, s, static_cast<std::size_t>(width) * 3); break;
-            case 32:
-                for (int x = 0; x < width; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
-                break;
-            default:
-                for (int x = 0; x < width; ++x) {
-                    const int bit = x * bpp;
-                    const int shift = 8 - bpp - (bit & 7);
-                    const unsigned index = (s[bit >> 3] >> shift) & ((1u << bpp) - 1);
-                    if (index < colours) std::memcpy(d + x * 3, palette.data() + index * 4, 3);
-                }
-                break;
+        case 24:
+            std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
+            break;
+        case 32:
+            for (int x = 0; x < width; ++x) std::memcpy(d + x * 3, s + x * 4, 3);
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                const int bit = x * bpp;
+                const int shift = 8 - bpp - (bit & 7);
+                const unsigned index = (s[bit >> 3] >> shift) & ((1u << bpp) - 1);
+                if (index < colours) std::memcpy(d + x * 3, palette.data() + index * 4, 3);
+            }
+            break;
         }
     }
     return img;

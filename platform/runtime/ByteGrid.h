@@ -34,7 +34,8 @@ public:
 
     std::uint8_t& operator()(std::int32_t column, std::int32_t row) {
         if (column < 0 || row < 0 || column >= columns_ || row >= rows_) raiseError(err::kSubscript);
-        return data_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column)];
+        return data_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                     static_cast<std::size_t>(column)];
     }
 
 private:

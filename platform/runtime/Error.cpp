@@ -13,20 +13,34 @@ RuntimeError::RuntimeError(int number, std::u16string source, std::u16string des
 
 std::u16string errorText(int number) {
     switch (number) {
-        case err::kInvalidCall: return u"Invalid procedure call or argument";
-        case err::kOverflow: return u"Overflow";
-        case err::kOutOfMemory: return u"Out of memory";
-        case err::kSubscript: return u"Subscript out of range";
-        case err::kBadFileName: return u"Bad file name or number";
-        case err::kFileNotFound: return u"File not found";
-        case err::kFileAlreadyOpen: return u"File already open";
-        case err::kDiskFull: return u"Disk full";
-        case err::kPermissionDenied: return u"Permission denied";
-        case err::kPathFileAccess: return u"Path/File access error";
-        case err::kPathNotFound: return u"Path not found";
-        case err::kObjectNotSet: return u"Object variable or With block variable not set";
-        case err::kInvalidPicture: return u"Invalid picture";
-        default: return u"Application-defined or object-defined error";
+    case err::kInvalidCall:
+        return u"Invalid procedure call or argument";
+    case err::kOverflow:
+        return u"Overflow";
+    case err::kOutOfMemory:
+        return u"Out of memory";
+    case err::kSubscript:
+        return u"Subscript out of range";
+    case err::kBadFileName:
+        return u"Bad file name or number";
+    case err::kFileNotFound:
+        return u"File not found";
+    case err::kFileAlreadyOpen:
+        return u"File already open";
+    case err::kDiskFull:
+        return u"Disk full";
+    case err::kPermissionDenied:
+        return u"Permission denied";
+    case err::kPathFileAccess:
+        return u"Path/File access error";
+    case err::kPathNotFound:
+        return u"Path not found";
+    case err::kObjectNotSet:
+        return u"Object variable or With block variable not set";
+    case err::kInvalidPicture:
+        return u"Invalid picture";
+    default:
+        return u"Application-defined or object-defined error";
     }
 }
 

@@ -38,8 +38,7 @@ std::u16string errorText(int number);
 
 // Raises error `number` with the runtime's text and the application's title as source.
 [[noreturn]] void raiseError(int number);
-[[noreturn]] void raiseError(int number, std::u16string source, std::u16string description,
-                             std::string detail = {});
+[[noreturn]] void raiseError(int number, std::u16string source, std::u16string description, std::string detail = {});
 
 // Error numbers the runtime raises.
 namespace err {

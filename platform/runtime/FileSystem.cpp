@@ -4,10 +4,10 @@
 
 #include "platform/runtime/App.h"
 #include "platform/runtime/Error.h"
-#include "platform/win32/kernel32.h"
-#include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/FileFailure.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel32.h"
 
 namespace runtime {
 
@@ -37,13 +37,18 @@ namespace {
 
 int errorNumberFor(unsigned long windowsError) {
     switch (windowsError) {
-        case ERROR_FILE_NOT_FOUND: return err::kFileNotFound;
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME: return err::kPathNotFound;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return err::kDiskFull;
-        case ERROR_SHARING_VIOLATION: return err::kPermissionDenied;
-        default: return err::kPathFileAccess;
+    case ERROR_FILE_NOT_FOUND:
+        return err::kFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return err::kPathNotFound;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return err::kDiskFull;
+    case ERROR_SHARING_VIOLATION:
+        return err::kPermissionDenied;
+    default:
+        return err::kPathFileAccess;
     }
 }
 
@@ -85,8 +90,8 @@ std::u16string Dir(const std::u16string& path, int attributes) {
     WIN32_FIND_DATAA data{};
     const HANDLE find = FindFirstFileA(ansi(path).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return {};
-    const DWORD excluded = (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY) &
-                           ~static_cast<DWORD>(attributes);
+    const DWORD excluded =
+        (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY) & ~static_cast<DWORD>(attributes);
     std::u16string found;
     do {
         if ((data.dwFileAttributes & excluded) == 0) {

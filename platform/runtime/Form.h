@@ -15,7 +15,7 @@ namespace runtime {
 
 struct FormLayout {
     std::u16string caption;
-    int clientLeft = 0, clientTop = 0;     // screen pixels
+    int clientLeft = 0, clientTop = 0;  // screen pixels
     int clientWidth = 0, clientHeight = 0;
     COLORREF backColour = RGB(192, 192, 192);
     std::span<const unsigned char> iconData;  // the window icon as .ico file bytes, or empty

@@ -33,11 +33,15 @@ std::optional<ImageData> decodeIcon(std::span<const std::uint8_t> bytes, COLORRE
         const int br = GetRValue(background), bg = GetGValue(background), bb = GetBValue(background);
         for (int r = 0; r < 32; ++r) {  // both bottom-up
             for (int x = 0; x < 32; ++x) {
-                const std::uint8_t* p = pixels + static_cast<std::size_t>(r) * colourStride + static_cast<std::size_t>(x) * (bpp / 8);
+                const std::uint8_t* p =
+                    pixels + static_cast<std::size_t>(r) * colourStride + static_cast<std::size_t>(x) * (bpp / 8);
                 int alpha = bpp == 32 ? p[3] : 255;
-                if ((mask[static_cast<std::size_t>(r) * maskStride + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7))) & 1)
+                if ((mask[static_cast<std::size_t>(r) * maskStride + static_cast<std::size_t>(x >> 3)] >>
+                     (7 - (x & 7))) &
+                    1)
                     alpha = bpp == 32 ? alpha : 0;
-                std::uint8_t* d = img.bgr.data() + static_cast<std::size_t>(r) * img.stride() + static_cast<std::size_t>(x) * 3;
+                std::uint8_t* d =
+                    img.bgr.data() + static_cast<std::size_t>(r) * img.stride() + static_cast<std::size_t>(x) * 3;
                 d[0] = static_cast<std::uint8_t>((p[0] * alpha + bb * (255 - alpha) + 127) / 255);
                 d[1] = static_cast<std::uint8_t>((p[1] * alpha + bg * (255 - alpha) + 127) / 255);
                 d[2] = static_cast<std::uint8_t>((p[2] * alpha + br * (255 - alpha) + 127) / 255);

@@ -20,7 +20,7 @@ namespace win32 {
 namespace {
 // Per thread, so that machines on two threads run side by side.
 thread_local Machine* tCurrent = nullptr;
-}
+}  // namespace
 
 struct Machine::State {
     ObjectTable objects;

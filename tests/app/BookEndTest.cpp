@@ -112,15 +112,14 @@ TEST_P(BlankStretches, EveryLineIsShownAndTheRunEndsAtTheEndOfTheBook) {
     expectEveryLineInOrder(o, book);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Books, BlankStretches,
-    ::testing::Combine(::testing::Values(1, 12, 40, 300, 1000), ::testing::Values(Where::Middle, Where::End),
-                       ::testing::Values(8, 14, 32)),
-    [](const ::testing::TestParamInfo<std::tuple<int, Where, int>>& param) {
-        return std::to_string(std::get<0>(param.param)) + "BlankLines" +
-               (std::get<1>(param.param) == Where::Middle ? "InTheMiddle" : "AtTheEnd") + "At" +
-               std::to_string(std::get<2>(param.param)) + "px";
-    });
+INSTANTIATE_TEST_SUITE_P(Books, BlankStretches,
+                         ::testing::Combine(::testing::Values(1, 12, 40, 300, 1000),
+                                            ::testing::Values(Where::Middle, Where::End), ::testing::Values(8, 14, 32)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Where, int>>& param) {
+                             return std::to_string(std::get<0>(param.param)) + "BlankLines" +
+                                    (std::get<1>(param.param) == Where::Middle ? "InTheMiddle" : "AtTheEnd") + "At" +
+                                    std::to_string(std::get<2>(param.param)) + "px";
+                         });
 
 TEST_F(BookEnd, EqualPagesWithinTheBookAreNotItsEnd) {
     // Three screenfuls of one repeated line (14 lines a page at 14 px), then

@@ -9,16 +9,16 @@
 #include "RunFixture.h"
 #include "app/Form1.h"
 #include "host/MessageLine.h"
-#include "platform/runtime/Error.h"
-#include "platform/win32/Hooks.h"
-#include "platform/win32/kernel/Clock.h"
-#include "platform/win32/kernel/ProgramTable.h"
-#include "platform/win32/user/MessagePump.h"
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/TextFont.h"
+#include "platform/runtime/Error.h"
+#include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/kernel32.h"
+#include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 
 namespace app_tests {
@@ -94,7 +94,8 @@ TEST_F(RunFixture, EveryLineShowsOnceInOrderAndTheLastPageRepeats) {
         for (int b = 0; b < perPage; ++b) {
             EXPECT_TRUE(bandHasInk(pages[static_cast<std::size_t>(p)], b, g)) << "page " << p << " band " << b;
             for (int c = 0; c < perPage && p < 6; ++c)
-                EXPECT_FALSE(sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, g))
+                EXPECT_FALSE(
+                    sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, g))
                     << "page " << p << " band " << b << " is on the next page's band " << c;
         }
     }
@@ -200,8 +201,7 @@ TEST_F(RunFixture, ASecondStartWithTheProgramStillOpenMakesTheSameBook) {
             notepads = machine.programs().running().size();
             PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
             win32::pumpMessages(machine);
-        } catch (const runtime::ProgramEnd&) {
-        }
+        } catch (const runtime::ProgramEnd&) {}
     }
     EXPECT_EQ(notepads, 1u) << "the second run goes on in the same Notepad";
     ASSERT_EQ(first.bytes.size(), 9u);

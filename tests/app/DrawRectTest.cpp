@@ -53,19 +53,18 @@ TEST_P(DrawRectCases, DrawsTheBorderAndNothingElse) {
     EXPECT_EQ(scope.machine().objects().count(win32::ObjectKind::DeviceContext), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, DrawRectCases,
-    ::testing::Values(
-        // The usual 319 x 244 region: its border has 2*319 + 2*244 - 4 pixels.
-        Case{{15, 60, 333, 303}, 2 * 319 + 2 * 244 - 4},
-        // x1 > x2: only the two vertical edges (which here are columns 20 and 10).
-        Case{{20, 5, 10, 9}, 2 * 5},
-        // Both loops empty: nothing.
-        Case{{20, 9, 10, 5}, 0},
-        // x1 == x2: a single vertical line.
-        Case{{7, 3, 7, 12}, 10},
-        // Half off the screen: only the pixels on it.
-        Case{{-5, -5, 4, 4}, 5 + 5 - 1}));
+INSTANTIATE_TEST_SUITE_P(Rectangles, DrawRectCases,
+                         ::testing::Values(
+                             // The usual 319 x 244 region: its border has 2*319 + 2*244 - 4 pixels.
+                             Case{{15, 60, 333, 303}, 2 * 319 + 2 * 244 - 4},
+                             // x1 > x2: only the two vertical edges (which here are columns 20 and 10).
+                             Case{{20, 5, 10, 9}, 2 * 5},
+                             // Both loops empty: nothing.
+                             Case{{20, 9, 10, 5}, 0},
+                             // x1 == x2: a single vertical line.
+                             Case{{7, 3, 7, 12}, 10},
+                             // Half off the screen: only the pixels on it.
+                             Case{{-5, -5, 4, 4}, 5 + 5 - 1}));
 
 TEST(DrawRect, ManyCallsLeaveNoContextTaken) {
     win32::MachineScope scope;

@@ -19,13 +19,15 @@ std::string bytesOf(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool isJpeg(const std::string& b) { return b.size() > 4 && b.compare(0, 2, "\xFF\xD8") == 0 && b.compare(b.size() - 2, 2, "\xFF\xD9") == 0; }
+bool isJpeg(const std::string& b) {
+    return b.size() > 4 && b.compare(0, 2, "\xFF\xD8") == 0 && b.compare(b.size() - 2, 2, "\xFF\xD9") == 0;
+}
 bool isCompleteBitmap(const std::string& b) { return b.size() == 54 + 320 * 240 * 3 && b.compare(0, 2, "BM") == 0; }
 
 struct PageFault {
     const char* name;
-    int file;            // files opened for writing from the run's first yield: page k's bitmap
-                         // is 3k-2, its JPEG 3k-1, the reopen that carries the times over 3k
+    int file;  // files opened for writing from the run's first yield: page k's bitmap
+               // is 3k-2, its JPEG 3k-1, the reopen that carries the times over 3k
     std::int64_t atByte;
     int error;
     const char* message;  // the run-time error's line
@@ -80,15 +82,16 @@ TEST_P(FailedPage, LeavesCompletePagesAndNamesTheFile) {
         EXPECT_EQ(e.path().extension(), ".jpg") << "left behind: " << e.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedPage,
-    ::testing::Values(
-        PageFault{"BitmapDiskFullAtItsFirstByte", 10, 0, ENOSPC, "Run-time error '61'", "No space left on device", false},
-        PageFault{"BitmapDiskFullInTheMiddle", 10, 115227, ENOSPC, "Run-time error '61'", "No space left on device",
-                  false},
-        PageFault{"BitmapSizeLimitAtItsLastByte", 10, 230453, EFBIG, "Run-time error '75'", "File too large", false},
-        PageFault{"JpegDiskFull", 11, 4096, ENOSPC, "Run-time error '26001'", "the codec's -12", true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedPage,
+                         ::testing::Values(PageFault{"BitmapDiskFullAtItsFirstByte", 10, 0, ENOSPC,
+                                                     "Run-time error '61'", "No space left on device", false},
+                                           PageFault{"BitmapDiskFullInTheMiddle", 10, 115227, ENOSPC,
+                                                     "Run-time error '61'", "No space left on device", false},
+                                           PageFault{"BitmapSizeLimitAtItsLastByte", 10, 230453, EFBIG,
+                                                     "Run-time error '75'", "File too large", false},
+                                           PageFault{"JpegDiskFull", 11, 4096, ENOSPC, "Run-time error '26001'",
+                                                     "the codec's -12", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace app_tests

@@ -14,8 +14,8 @@ namespace {
 struct Markers {
     bool baseline = false, progressive = false;
     int width = 0, height = 0;
-    std::vector<int> sampling;                  // h << 4 | v per component
-    std::vector<std::vector<std::uint8_t>> dqt; // the tables as stored
+    std::vector<int> sampling;                   // h << 4 | v per component
+    std::vector<std::vector<std::uint8_t>> dqt;  // the tables as stored
 };
 
 Markers readMarkers(const std::vector<std::uint8_t>& d) {

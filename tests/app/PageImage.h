@@ -16,7 +16,8 @@ struct PageImage {
     runtime::ImageData data;
     // Blue, green, red of pixel (x, y), y from the top.
     const std::uint8_t* at(int x, int y) const {
-        return data.bgr.data() + static_cast<std::size_t>(height - 1 - y) * data.stride() + static_cast<std::size_t>(x) * 3;
+        return data.bgr.data() + static_cast<std::size_t>(height - 1 - y) * data.stride() +
+               static_cast<std::size_t>(x) * 3;
     }
 };
 

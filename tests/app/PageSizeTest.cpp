@@ -15,8 +15,8 @@
 #include "platform/notepad/TextFont.h"
 #include "platform/runtime/App.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/gdi32.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/gdi32.h"
 #include "platform/win32/pixels/Surface.h"
 
 namespace app_tests {
@@ -115,7 +115,8 @@ TEST_P(PageSizes, EveryLineIsOnAPageOfTheSizeAskedForInOrder) {
             if (shown.pages[p].lines[i].empty()) continue;
             const int top = g.topMargin + static_cast<int>(i) * g.pitch;
             bool ink = false;
-            for (int y = std::max(top, 1); y <= top + layout.ascent && y < page.height; ++y) ink = ink || rowHasInk(img, y);
+            for (int y = std::max(top, 1); y <= top + layout.ascent && y < page.height; ++y)
+                ink = ink || rowHasInk(img, y);
             EXPECT_TRUE(ink) << "page " << p << ": no ink where line " << i << " is shown";
             lastText = top;
         }
@@ -141,11 +142,11 @@ INSTANTIATE_TEST_SUITE_P(ReadersDevices, PageSizes,
 // The window around the canvas, and where the run pins Notepad, for a page size.
 struct FormCase {
     notepad::PageSize page;
-    RECT canvas;       // the picture box, border included, in client pixels
-    int buttonLeft;    // the label stays at 8, both on the canvas's row below it
+    RECT canvas;     // the picture box, border included, in client pixels
+    int buttonLeft;  // the label stays at 8, both on the canvas's row below it
     SIZE client;
     RECT notepad;
-    SIZE screen;       // once grown for the page
+    SIZE screen;  // once grown for the page
 };
 
 std::array<long, 4> edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -172,7 +173,8 @@ TEST_P(FormForPage, TheCanvasIsThePageAndTheRestMovesBelowIt) {
     EXPECT_EQ(form.Command7.left(), c.buttonLeft);
     EXPECT_LE(form.Label1.left() + form.Label1.width(), form.Command7.left()) << "the label and the button overlap";
     const RECT window = form.windowRect();
-    EXPECT_EQ(extent(window.right - window.left - 6, window.bottom - window.top - 24), extent(c.client.cx, c.client.cy));
+    EXPECT_EQ(extent(window.right - window.left - 6, window.bottom - window.top - 24),
+              extent(c.client.cx, c.client.cy));
     EXPECT_EQ(edges(form.notepadPlacement()), edges(c.notepad));
     host::fitScreen(scope.machine(), form);
     const auto& screen = win32::screenOf(scope.machine());

@@ -46,7 +46,8 @@ private:
             page.firstLine = n->view()->firstVisibleLine();
             std::vector<std::string>& lines = page.lines;
             const auto& visible = n->view()->visibleLines();
-            for (std::size_t i = 0; i < visible.size() && i < static_cast<std::size_t>(n->view()->linesPerPage()); ++i) {
+            for (std::size_t i = 0; i < visible.size() && i < static_cast<std::size_t>(n->view()->linesPerPage());
+                 ++i) {
                 std::u16string text;
                 for (const auto& run : visible[i].runs) text += run.text;
                 lines.push_back(win32::utf16ToUtf8(text));

@@ -7,7 +7,7 @@ namespace {
 const char* kLibraryWarning = "[Folivex] Нужна ijl11.dll в папке 'C:\\Windows\\system32' для сохранения в JPG !!!";
 
 struct LibraryCase {
-    const char* name;   // file placed in the system folder, or "" for none
+    const char* name;  // file placed in the system folder, or "" for none
     bool warned;
 };
 

@@ -15,8 +15,8 @@
 
 #include "RunFixture.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/kernel/Clock.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/kernel/Clock.h"
 #include "platform/win32/user32.h"
 
 namespace app_tests {

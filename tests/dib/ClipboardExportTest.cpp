@@ -41,7 +41,6 @@ public:
     win32::FaultInjection& faults() { return machine().faults(); }
 
 protected:
-
     // Someone else's bitmap on the clipboard before the call.
     HBITMAP putEarlierBitmap() {
         const HDC screen = GetDC(0);
@@ -166,7 +165,8 @@ TEST_F(ClipboardExportTest, EveryFailureGivesFalseAndLeavesNoObjectBehind) {
         bool openedByTest;  // the test holds the clipboard open itself
     };
     const Case cases[] = {
-        {"no screen DC", runtime::False, [](ClipboardExportTest& t, cDIBSection&) { t.faults().failGetDC = 1; }, false, false},
+        {"no screen DC", runtime::False, [](ClipboardExportTest& t, cDIBSection&) { t.faults().failGetDC = 1; }, false,
+         false},
         {"no screen DC, DIB form: no message either", runtime::True,
          [](ClipboardExportTest& t, cDIBSection&) { t.faults().failGetDC = 1; }, false, false},
         {"no temporary DC", runtime::False,

@@ -20,8 +20,8 @@ namespace {
 using dib::cDIBSection;
 
 // 2020-01-01 12:34:56.789 on the machine.
-constexpr std::int64_t kNoon = win32::Clock::kUnixEpoch + (1'577'836'800LL + 45'296LL) * win32::Clock::kTicksPerSecond +
-                               7'890'000LL;
+constexpr std::int64_t kNoon =
+    win32::Clock::kUnixEpoch + (1'577'836'800LL + 45'296LL) * win32::Clock::kTicksPerSecond + 7'890'000LL;
 
 std::uint8_t expectedByte(float r) { return static_cast<std::uint8_t>(std::nearbyint(static_cast<double>(r) * 255.0)); }
 
@@ -54,7 +54,8 @@ TEST_F(NoiseFillTest, GreyNoiseGoesRowByRowFromTheBottomOneDrawAPixel) {
     for (int row = 0; row < 5; ++row)
         for (int x = 0; x < 7; ++x) {
             const std::uint8_t v = expectedByte(runtime::Rnd());
-            for (int k = 0; k < 3; ++k) ASSERT_EQ(*byteAt(dib, 3 * x + k, row), v) << "pixel " << x << ", memory row " << row;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(*byteAt(dib, 3 * x + k, row), v) << "pixel " << x << ", memory row " << row;
         }
 }
 

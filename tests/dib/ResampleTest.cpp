@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <utility>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/Error.h"
@@ -223,12 +223,8 @@ TEST_F(ResampleTest, SourceWithoutASecondNeighbourRaisesErrorNineAndLeavesNothin
         int dstW, dstH;
     };
     const Case cases[] = {
-        {"1 pixel wide, taller", 1, 3, 1, 4},
-        {"1 pixel wide, wider", 1, 3, 2, 3},
-        {"1 pixel high, wider", 3, 1, 4, 1},
-        {"1 pixel high, higher", 3, 1, 3, 2},
-        {"1 x 1, larger", 1, 1, 2, 2},
-        {"never created", 0, 0, 2, 2},
+        {"1 pixel wide, taller", 1, 3, 1, 4}, {"1 pixel wide, wider", 1, 3, 2, 3}, {"1 pixel high, wider", 3, 1, 4, 1},
+        {"1 pixel high, higher", 3, 1, 3, 2}, {"1 x 1, larger", 1, 1, 2, 2},       {"never created", 0, 0, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +298,8 @@ TEST_F(ResampleTest, BufferWithoutPixelMemoryButWithASizeGivesNoObject) {
 
     for (cDIBSection* src : {&cleared, &refused}) {
         for (const auto& [height, width] : {std::pair{4, 4}, std::pair{8, 8}, std::pair{6, 0}, std::pair{2, 3}}) {
-            SCOPED_TRACE(testing::Message() << src->Width() << "x" << src->Height() << " -> " << width << "x" << height);
+            SCOPED_TRACE(testing::Message()
+                         << src->Width() << "x" << src->Height() << " -> " << width << "x" << height);
             std::shared_ptr<cDIBSection> out;
             EXPECT_NO_THROW(out = src->Resample(height, width));
             EXPECT_EQ(out, nullptr);

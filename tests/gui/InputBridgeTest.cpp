@@ -28,18 +28,18 @@ TEST_P(Keys, MapToTheirVirtualKeyCodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Keys,
-    ::testing::Values(KeyCase{SDL_SCANCODE_RETURN, 0x0D}, KeyCase{SDL_SCANCODE_KP_ENTER, 0x0D},
-                      KeyCase{SDL_SCANCODE_ESCAPE, 0x1B}, KeyCase{SDL_SCANCODE_SPACE, 0x20},
-                      KeyCase{SDL_SCANCODE_PAGEUP, 0x21}, KeyCase{SDL_SCANCODE_PAGEDOWN, 0x22},
-                      KeyCase{SDL_SCANCODE_END, 0x23}, KeyCase{SDL_SCANCODE_HOME, 0x24},
-                      KeyCase{SDL_SCANCODE_LEFT, 0x25}, KeyCase{SDL_SCANCODE_UP, 0x26},
-                      KeyCase{SDL_SCANCODE_RIGHT, 0x27}, KeyCase{SDL_SCANCODE_DOWN, 0x28},
-                      KeyCase{SDL_SCANCODE_BACKSPACE, 0x08}, KeyCase{SDL_SCANCODE_TAB, 0x09},
-                      KeyCase{SDL_SCANCODE_A, 'A'}, KeyCase{SDL_SCANCODE_M, 'M'}, KeyCase{SDL_SCANCODE_Z, 'Z'},
-                      KeyCase{SDL_SCANCODE_1, '1'}, KeyCase{SDL_SCANCODE_9, '9'}, KeyCase{SDL_SCANCODE_0, '0'},
-                      KeyCase{SDL_SCANCODE_F1, -1}, KeyCase{SDL_SCANCODE_LSHIFT, -1}));
+INSTANTIATE_TEST_SUITE_P(Cases, Keys,
+                         ::testing::Values(KeyCase{SDL_SCANCODE_RETURN, 0x0D}, KeyCase{SDL_SCANCODE_KP_ENTER, 0x0D},
+                                           KeyCase{SDL_SCANCODE_ESCAPE, 0x1B}, KeyCase{SDL_SCANCODE_SPACE, 0x20},
+                                           KeyCase{SDL_SCANCODE_PAGEUP, 0x21}, KeyCase{SDL_SCANCODE_PAGEDOWN, 0x22},
+                                           KeyCase{SDL_SCANCODE_END, 0x23}, KeyCase{SDL_SCANCODE_HOME, 0x24},
+                                           KeyCase{SDL_SCANCODE_LEFT, 0x25}, KeyCase{SDL_SCANCODE_UP, 0x26},
+                                           KeyCase{SDL_SCANCODE_RIGHT, 0x27}, KeyCase{SDL_SCANCODE_DOWN, 0x28},
+                                           KeyCase{SDL_SCANCODE_BACKSPACE, 0x08}, KeyCase{SDL_SCANCODE_TAB, 0x09},
+                                           KeyCase{SDL_SCANCODE_A, 'A'}, KeyCase{SDL_SCANCODE_M, 'M'},
+                                           KeyCase{SDL_SCANCODE_Z, 'Z'}, KeyCase{SDL_SCANCODE_1, '1'},
+                                           KeyCase{SDL_SCANCODE_9, '9'}, KeyCase{SDL_SCANCODE_0, '0'},
+                                           KeyCase{SDL_SCANCODE_F1, -1}, KeyCase{SDL_SCANCODE_LSHIFT, -1}));
 
 class Bridge : public ::testing::Test {
 protected:

@@ -60,10 +60,10 @@ public:
     explicit Xvfb(const fs::path& logs) {
         int fds[2];
         if (::pipe(fds) != 0) return;
-        server_ = std::make_unique<Process>(
-            std::vector<std::string>{XVFB_EXE, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                                     "-nolisten", "tcp"},
-            std::vector<gui_test::EnvChange>{}, logs / "xvfb.out", logs / "xvfb.err", fds[1]);
+        server_ =
+            std::make_unique<Process>(std::vector<std::string>{XVFB_EXE, "-displayfd", std::to_string(fds[1]),
+                                                               "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                                      std::vector<gui_test::EnvChange>{}, logs / "xvfb.out", logs / "xvfb.err", fds[1]);
         ::close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
@@ -112,11 +112,12 @@ protected:
 
     // Where a pixel of the emulated screen lands on the X screen.
     std::pair<int, int> host(int sx, int sy) const {
-        const double scale = std::min(static_cast<double>(place->width) / kScreenW,
-                                      static_cast<double>(place->height) / kScreenH);
+        const double scale =
+            std::min(static_cast<double>(place->width) / kScreenW, static_cast<double>(place->height) / kScreenH);
         const int bx = (place->width - static_cast<int>(kScreenW * scale + 0.5)) / 2;
         const int by = (place->height - static_cast<int>(kScreenH * scale + 0.5)) / 2;
-        return {place->x + bx + static_cast<int>((sx + 0.5) * scale), place->y + by + static_cast<int>((sy + 0.5) * scale)};
+        return {place->x + bx + static_cast<int>((sx + 0.5) * scale),
+                place->y + by + static_cast<int>((sy + 0.5) * scale)};
     }
 
     COLORREF shown(const win32::pixels::Surface& shot, int sx, int sy) const {
@@ -169,7 +170,8 @@ protected:
     }
 
     // The box's line on standard output comes before the box itself.
-    bool boxUp(const std::string& line, const win32::MessageBoxLayout& box, win32::pixels::Surface* keepShot = nullptr) {
+    bool boxUp(const std::string& line, const win32::MessageBoxLayout& box,
+               win32::pixels::Surface* keepShot = nullptr) {
         return out().find(line) != std::string::npos && boxShown(box, keepShot);
     }
 
@@ -256,7 +258,8 @@ TEST_F(LiveWindow, StartReturnCloseAndOkGiveThePages) {
     EXPECT_TRUE(folivex->running());
 
     const RECT& ok = feedbackBox.button;
-    clickOnScreen(feedbackBox.window.left + (ok.left + ok.right) / 2, feedbackBox.window.top + (ok.top + ok.bottom) / 2);
+    clickOnScreen(feedbackBox.window.left + (ok.left + ok.right) / 2,
+                  feedbackBox.window.top + (ok.top + ok.bottom) / 2);
     expectPagesAndStatus0();
 }
 
@@ -324,7 +327,8 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(out(), kDoneLine + kDoneLine + kFeedbackLine);
     const std::string err = gui_test::slurp(dir / "stderr");
-    EXPECT_NE(err.find("folivex: B10020.jpg \xE2\x80\xA6 B10024.jpg are from an earlier run"), std::string::npos) << err;
+    EXPECT_NE(err.find("folivex: B10020.jpg \xE2\x80\xA6 B10024.jpg are from an earlier run"), std::string::npos)
+        << err;
 }
 
 TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
@@ -376,7 +380,8 @@ TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
     const std::string shownText = line.substr(10, line.find('\n') - 10);
     const std::size_t colon = shownText.find("': ");
     ASSERT_NE(colon, std::string::npos) << shownText;
-    const std::u16string text = win32::utf8ToUtf16(shownText.substr(0, colon + 2) + "\n\n" + shownText.substr(colon + 3));
+    const std::u16string text =
+        win32::utf8ToUtf16(shownText.substr(0, colon + 2) + "\n\n" + shownText.substr(colon + 3));
     const auto errorBox = boxFor(text, 16);
     win32::pixels::Surface shot;
     ASSERT_TRUE(waitUntil([&] { return boxShown(errorBox, &shot); }, 30s)) << shownText;
@@ -407,8 +412,10 @@ TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALin
     ASSERT_TRUE(status) << "folivex did not end";
     EXPECT_EQ(*status, 1);
     EXPECT_NE(gui_test::slurp(dir / "stderr")
-                  .find("folivex: the document " + (dir / "small.txt").string() + " changed while it was being paged "
-                        "through (it was " + std::to_string(book.size()) + " bytes, now 0)"),
+                  .find("folivex: the document " + (dir / "small.txt").string() +
+                        " changed while it was being paged "
+                        "through (it was " +
+                        std::to_string(book.size()) + " bytes, now 0)"),
               std::string::npos)
         << gui_test::slurp(dir / "stderr");
     for (const auto& e : fs::directory_iterator(media)) {

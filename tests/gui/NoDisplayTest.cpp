@@ -46,14 +46,16 @@ TEST_P(WithoutADisplay, GuiExitsWith2AndSaysWhyWritingNothing) {
     EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WithoutADisplay,
-    ::testing::Values(
-        NoDisplay{"NeitherVariableSet",
-                  {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-                  "DISPLAY or WAYLAND_DISPLAY is not set)"},
-        NoDisplay{"EmptyVariables", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, "DISPLAY or WAYLAND_DISPLAY is not set)"},
-        NoDisplay{"NoServerOnTheDisplay", {{"DISPLAY", deadDisplay()}, {"WAYLAND_DISPLAY", std::nullopt}}, "SDL says: "}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutADisplay,
+                         ::testing::Values(NoDisplay{"NeitherVariableSet",
+                                                     {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+                                                     "DISPLAY or WAYLAND_DISPLAY is not set)"},
+                                           NoDisplay{"EmptyVariables",
+                                                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                                                     "DISPLAY or WAYLAND_DISPLAY is not set)"},
+                                           NoDisplay{"NoServerOnTheDisplay",
+                                                     {{"DISPLAY", deadDisplay()}, {"WAYLAND_DISPLAY", std::nullopt}},
+                                                     "SDL says: "}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

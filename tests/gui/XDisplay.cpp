@@ -55,8 +55,8 @@ win32::pixels::Surface XDisplay::grab() {
     const Window root = DefaultRootWindow(d);
     XWindowAttributes a{};
     XGetWindowAttributes(d, root, &a);
-    XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
+    XImage* img =
+        XGetImage(d, root, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (img == nullptr) return {};
     win32::pixels::Surface s(a.width, a.height, win32::pixels::Format::Bgrx32);
     const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst && img->red_mask == 0xFF0000 &&

@@ -112,7 +112,8 @@ PageKind pageKind(const fs::path& file) {
     if (b.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(b.size() - 2) == 0xFF && byte(b.size() - 1) == 0xD9)
         return PageKind::Jpeg;
     if (b.size() >= 54 && b[0] == 'B' && b[1] == 'M') {
-        const std::uint32_t declared = byte(2) | byte(3) << 8 | byte(4) << 16 | static_cast<std::uint32_t>(byte(5)) << 24;
+        const std::uint32_t declared =
+            byte(2) | byte(3) << 8 | byte(4) << 16 | static_cast<std::uint32_t>(byte(5)) << 24;
         if (declared == b.size()) return PageKind::Bitmap;
     }
     return PageKind::Broken;

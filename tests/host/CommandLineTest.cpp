@@ -84,14 +84,16 @@ TEST_P(BadDocuments, AreRefusedWithStatus2AndNothingWritten) {
     EXPECT_TRUE(nothingWritten());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadDocuments,
-    ::testing::Values(BadDocument{"missing.txt", "", BadDocument::Missing, "no such file"},
-                      BadDocument{"empty.txt", "", BadDocument::File, "empty"},
-                      BadDocument{"bom-only.txt", "\xEF\xBB\xBF", BadDocument::File, "empty"},
-                      BadDocument{"program.bin", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0", 12), BadDocument::File,
-                                  "binary"},
-                      BadDocument{"folder.txt", "", BadDocument::Folder, "folder"}));
+INSTANTIATE_TEST_SUITE_P(Cases, BadDocuments,
+                         ::testing::Values(BadDocument{"missing.txt", "", BadDocument::Missing, "no such file"},
+                                           BadDocument{"empty.txt", "", BadDocument::File, "empty"},
+                                           BadDocument{"bom-only.txt", "\xEF\xBB\xBF", BadDocument::File, "empty"},
+                                           BadDocument{"program.bin",
+                                                       std::string("\x7F"
+                                                                   "ELF\x02\x01\x01\0\0\0\0",
+                                                                   12),
+                                                       BadDocument::File, "binary"},
+                                           BadDocument{"folder.txt", "", BadDocument::Folder, "folder"}));
 
 TEST_F(CommandLine, AnUnreadableDocumentIsRefused) {
     const fs::path doc = dir.write("secret.txt", "text\n");
@@ -120,20 +122,15 @@ TEST_P(BadUsages, GiveStatus2AndSayWhy) {
     EXPECT_TRUE(nothingWritten());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadUsages,
-                         ::testing::Values(BadUsage{{"--bogus"}, "unknown option '--bogus'"},
-                                           BadUsage{{"--out"}, "--out needs a value"},
-                                           BadUsage{{"-o"}, "--out needs a value"},
-                                           BadUsage{{"--out=x", "-y"}, "unknown option '-y'"},
-                                           BadUsage{{"--font-size", "99"}, "8 to 32"},
-                                           BadUsage{{"--font-size", "12px"}, "8 to 32"},
-                                           BadUsage{{"a.txt", "b.txt"}, "only one document"},
-                                           BadUsage{{"--page", "480"}, "WIDTHxHEIGHT"},
-                                           BadUsage{{"--page", "63x240"}, "64 to 2048"},
-                                           BadUsage{{"--page", "320x2049"}, "64 to 2048"},
-                                           BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"},
-                                           BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
-                                           BadUsage{{"--page"}, "--page needs a value"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadUsages,
+    ::testing::Values(BadUsage{{"--bogus"}, "unknown option '--bogus'"}, BadUsage{{"--out"}, "--out needs a value"},
+                      BadUsage{{"-o"}, "--out needs a value"}, BadUsage{{"--out=x", "-y"}, "unknown option '-y'"},
+                      BadUsage{{"--font-size", "99"}, "8 to 32"}, BadUsage{{"--font-size", "12px"}, "8 to 32"},
+                      BadUsage{{"a.txt", "b.txt"}, "only one document"}, BadUsage{{"--page", "480"}, "WIDTHxHEIGHT"},
+                      BadUsage{{"--page", "63x240"}, "64 to 2048"}, BadUsage{{"--page", "320x2049"}, "64 to 2048"},
+                      BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"}, BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
+                      BadUsage{{"--page"}, "--page needs a value"}));
 
 // Width and height of a baseline JPEG file, from its frame header.
 std::pair<int, int> jpegSize(const std::string& bytes) {
@@ -167,8 +164,9 @@ TEST_P(OutForms, PutThePagesThere) {
 
 // "DIR" stands for the folder.
 INSTANTIATE_TEST_SUITE_P(Cases, OutForms,
-                         ::testing::Values(std::vector<std::string>{"--out", "DIR"}, std::vector<std::string>{"--out=DIR"},
-                                           std::vector<std::string>{"-o", "DIR"}, std::vector<std::string>{"-oDIR"}));
+                         ::testing::Values(std::vector<std::string>{"--out", "DIR"},
+                                           std::vector<std::string>{"--out=DIR"}, std::vector<std::string>{"-o", "DIR"},
+                                           std::vector<std::string>{"-oDIR"}));
 
 TEST_F(CommandLine, AnOutputFolderThatIsAFileIsRefused) {
     const fs::path doc = dir.write("book.txt", "text\n");
@@ -211,9 +209,8 @@ TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     const fs::path png = dir / "screen.png";
     const Outcome o = run({doc.string(), "--out", (dir / "out").string(), "--screen", png.string()});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
-              "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
+    EXPECT_EQ(o.out, "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
+                     "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg"));
     EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10003.jpg"));

@@ -1,8 +1,8 @@
 // A document that changes while a run pages through it: the run stops with
 // status 1 and a line naming the document, and keeps only complete pages of
 // the text as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -85,7 +85,8 @@ TEST_F(DocumentChange, TheRunStopsWithStatus1AndKeepsThePagesOfTheTextAsItWas) {
         host::SessionConfig cfg = config(doc);
         cfg.outDir = doc.parent_path() / "out";
         fs::create_directories(cfg.outDir);
-        const fs::path stored = cfg.outDir / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + c.afterPages - 1) + ".jpg");
+        const fs::path stored =
+            cfg.outDir / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + c.afterPages - 1) + ".jpg");
         bool changed = false;
         std::ostringstream errors;
         host::HeadlessOptions options;
@@ -98,9 +99,8 @@ TEST_F(DocumentChange, TheRunStopsWithStatus1AndKeepsThePagesOfTheTextAsItWas) {
         const app_tests::RunResult r = run(cfg, options);
         ASSERT_TRUE(changed);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() +
-                                    " changed while it was being paged through " + c.told +
-                                    "; the pages made so far are kept\n");
+        EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through " +
+                                    c.told + "; the pages made so far are kept\n");
         // The page in view when the change was seen had been drawn before it;
         // the one drawn after it is never stored.
         ASSERT_EQ(r.pages.size(), static_cast<std::size_t>(c.afterPages + 1));
@@ -124,8 +124,9 @@ TEST_F(DocumentChange, ADocumentChangedSinceItWasPlannedForStopsTheRunBeforeItsF
     options.errors = &errors;
     const app_tests::RunResult r = run(cfg, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through (it was " +
-                                std::to_string(kBook.size()) + " bytes, now " + std::to_string(kBook.size() + 6) +
+    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() +
+                                " changed while it was being paged through (it was " + std::to_string(kBook.size()) +
+                                " bytes, now " + std::to_string(kBook.size() + 6) +
                                 "); the pages made so far are kept\n");
     EXPECT_TRUE(r.pages.empty());
 }

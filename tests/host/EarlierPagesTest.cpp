@@ -55,8 +55,9 @@ protected:
 
 TEST_F(EarlierPages, PagesBeyondTheLastOneAreNamedAsARange) {
     pages(10000, 10196);
-    EXPECT_EQ(told(10098),
-              "folivex: B10099.jpg \xE2\x80\xA6 B10196.jpg are from an earlier run (--clean removes them before a run)\n");
+    EXPECT_EQ(
+        told(10098),
+        "folivex: B10099.jpg \xE2\x80\xA6 B10196.jpg are from an earlier run (--clean removes them before a run)\n");
     EXPECT_EQ(told(10195), "folivex: B10196.jpg is from an earlier run (--clean removes them before a run)\n");
     EXPECT_EQ(told(10196), "");
     EXPECT_EQ(told(11999), "");
@@ -107,7 +108,8 @@ TEST_F(EarlierPages, CleanRemovesThePageFilesAndNothingElse) {
 
     for (const char* gone : {"B10000.jpg", "B10001.jpg", "B10002.jpg", "B10003.jpg", "b10004.JPG"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(media / gone))) << gone;
-    for (const char* kept : {"B1234.jpg", "B10008.jpeg", "notes.txt"}) EXPECT_TRUE(fs::is_regular_file(media / kept)) << kept;
+    for (const char* kept : {"B1234.jpg", "B10008.jpeg", "notes.txt"})
+        EXPECT_TRUE(fs::is_regular_file(media / kept)) << kept;
     EXPECT_TRUE(fs::is_symlink(media / "B10005.jpg"));
     std::ifstream target(outside);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), "someone else's picture");
@@ -167,7 +169,7 @@ TEST_F(EarlierPages, VolumeFoldersBeyondTheBooksAreNamedAndCleaned) {
     dir.write("app/DCIM/101MEDIA/B10000.jpg", "old volume 2");
     dir.write("app/DCIM/101MEDIA/B10001.jpg", "old volume 2");
     dir.write("app/DCIM/102media/b10000.JPG", "old volume 3");
-    fs::create_directories(dcim / "103MEDIA");                   // empty: nothing to tell
+    fs::create_directories(dcim / "103MEDIA");  // empty: nothing to tell
     dir.write("elsewhere/B10000.jpg", "not ours");
     fs::create_directory_symlink(dir / "elsewhere", dcim / "104MEDIA");  // not followed
     dir.write("app/DCIM/PICTURES/B10000.jpg", "not a volume folder");
@@ -177,12 +179,14 @@ TEST_F(EarlierPages, VolumeFoldersBeyondTheBooksAreNamedAndCleaned) {
         host::tellLaterFolders(app, used, err);
         return err.str();
     };
-    EXPECT_EQ(tell(1), "folivex: the folders 101MEDIA, 102media in " + dcim.string() +
-                           " hold 3 page files from an earlier run, shown after this book (--clean removes them before a "
-                           "run)\n");
-    EXPECT_EQ(tell(2), "folivex: the folder 102media in " + dcim.string() +
-                           " holds 1 page file from an earlier run, shown after this book (--clean removes them before a "
-                           "run)\n");
+    EXPECT_EQ(tell(1),
+              "folivex: the folders 101MEDIA, 102media in " + dcim.string() +
+                  " hold 3 page files from an earlier run, shown after this book (--clean removes them before a "
+                  "run)\n");
+    EXPECT_EQ(tell(2),
+              "folivex: the folder 102media in " + dcim.string() +
+                  " holds 1 page file from an earlier run, shown after this book (--clean removes them before a "
+                  "run)\n");
     EXPECT_EQ(tell(3), "");
 
     std::ostringstream err;

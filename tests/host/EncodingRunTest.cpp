@@ -68,7 +68,9 @@ TEST_F(EncodingRun, EveryEncodingOfATextGivesItsUtf8Pages) {
     std::string latin;
     for (int i = 0; i < 40; ++i)
         latin += "Le c\xC3\xA6ur a ses raisons que la raison ne conna\xC3\xAEt point, dit-il \xC3\xA0 sa s\xC5\x93ur. "
-                 "\xC3\x9C" "ber die Br\xC3\xBC" "cke gehen wir fr\xC3\xBCh.\n";
+                 "\xC3\x9C"
+                 "ber die Br\xC3\xBC"
+                 "cke gehen wir fr\xC3\xBCh.\n";
     std::string latin1 = latin;
     for (std::size_t at; (at = latin1.find("\xC5\x93")) != std::string::npos;) latin1.replace(at, 2, "oe");
     const app_tests::RunResult latinUtf8 = runText("latin-utf8", latin1);
@@ -92,7 +94,8 @@ TEST_F(EncodingRun, CyrillicInALatinFontIsDrawnFromAFallbackFont) {
     {
         std::istringstream lines(sampleStart());
         for (std::string line; std::getline(lines, line);)
-            if (std::none_of(line.begin(), line.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+            if (std::none_of(line.begin(), line.end(),
+                             [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
                 text += line + "\n";
     }
     const app_tests::RunResult latinFont = runText("latin-font", text, "", "Inconsolata");

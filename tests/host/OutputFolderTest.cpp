@@ -207,15 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::pair{d / "shot.png", doc};
                    },
                    "it is the document"},
-        ScreenCase{"APageFile",
-                   [](const testing_support::TempDir& d) {
-                       return underEarlierPages(d, "out/DCIM/100MEDIA/B10000.jpg");
-                   },
-                   "does not end in .png"},
+        ScreenCase{
+            "APageFile",
+            [](const testing_support::TempDir& d) { return underEarlierPages(d, "out/DCIM/100MEDIA/B10000.jpg"); },
+            "does not end in .png"},
         ScreenCase{"ThePageFolder",
-                   [](const testing_support::TempDir& d) {
-                       return underEarlierPages(d, "out/DCIM/100MEDIA/shot.png");
-                   },
+                   [](const testing_support::TempDir& d) { return underEarlierPages(d, "out/DCIM/100MEDIA/shot.png"); },
                    "page folders"},
         ScreenCase{"UnderDcimBeforeItIsMade",
                    [](const testing_support::TempDir& d) {

@@ -54,7 +54,8 @@ TEST(Room, TheEarlierPagesARunReplacesCountAsRoom) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir dir;
         earlierPages(dir / "out", c.earlier, kPage);
-        const auto why = host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", c.files, {}}}, freeBytes(c.free));
+        const auto why =
+            host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", c.files, {}}}, freeBytes(c.free));
         EXPECT_EQ(!why.has_value(), c.fits) << why.value_or("");
     }
 }
@@ -67,7 +68,8 @@ TEST(Room, OnlyRegularPageFilesCountAndTheMessageSaysWhatWasCounted) {
     std::ofstream(dir / "big", std::ios::binary) << std::string(4 * kPage, 'x');
     fs::create_symlink(dir / "big", media / "B10002.jpg");
     fs::create_directory(media / "B10003.jpg");
-    const auto why = host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", 4, {}}}, freeBytes(kBeside + kPage));
+    const auto why =
+        host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", 4, {}}}, freeBytes(kBeside + kPage));
     ASSERT_TRUE(why.has_value());
     EXPECT_EQ(*why, "it has 0.3 MiB free and 0.1 MiB in the earlier pages it would replace, and 4 page files need "
                     "about 0.5 MiB");
@@ -85,7 +87,8 @@ TEST(Room, FreeSpaceIsAskedOfTheDeepestFolderThereOnceForAllVolumes) {
     EXPECT_TRUE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage - 1)));
 
     asked.clear();
-    EXPECT_FALSE(host::checkRoom({{dir / "new" / "out" / "DCIM" / "100MEDIA", 3, {}}}, freeBytes(kBeside + 3 * kPage, &asked)));
+    EXPECT_FALSE(
+        host::checkRoom({{dir / "new" / "out" / "DCIM" / "100MEDIA", 3, {}}}, freeBytes(kBeside + 3 * kPage, &asked)));
     EXPECT_EQ(asked, std::vector<fs::path>{dir.path()}) << "nothing of the output folder is there yet";
 }
 
@@ -107,7 +110,8 @@ TEST(Room, AFreeSpaceThatCannotBeToldIsSaid) {
         why = "Function not implemented";
         return std::nullopt;
     };
-    EXPECT_EQ(host::checkRoom({{dir / "out" / "DCIM" / "100MEDIA", 3, {}}}, unknown), "cannot tell its free space: Function not implemented");
+    EXPECT_EQ(host::checkRoom({{dir / "out" / "DCIM" / "100MEDIA", 3, {}}}, unknown),
+              "cannot tell its free space: Function not implemented");
 }
 
 TEST(Room, PageFilesOfARunCountTheRepeatedLastPage) {

@@ -38,8 +38,7 @@ protected:
         for (int i = 10000; fs::exists(pages / ("B" + std::to_string(i) + ".jpg")); ++i)
             files.push_back(pages / ("B" + std::to_string(i) + ".jpg"));
         std::size_t others = 0;
-        for (const auto& e : fs::directory_iterator(pages))
-            others += !e.path().filename().string().ends_with(".~new");
+        for (const auto& e : fs::directory_iterator(pages)) others += !e.path().filename().string().ends_with(".~new");
         EXPECT_EQ(others, files.size()) << "page files out of order";
         return files;
     }
@@ -53,10 +52,10 @@ protected:
             const PageKind kind = host_test::pageKind(files[i]);
             const bool last = i + 1 == files.size();
             if (last && (lastUnchecked || kind == PageKind::Bitmap)) continue;
-            EXPECT_EQ(kind, PageKind::Jpeg) << when << ": " << files[i].filename() << " of " << files.size()
-                                            << " pages is " << (kind == PageKind::Bitmap ? "a bitmap" : "cut short")
-                                            << ", " << fs::file_size(files[i]) << " bytes beginning '"
-                                            << host_test::slurp(files[i]).substr(0, 2) << "'";
+            EXPECT_EQ(kind, PageKind::Jpeg)
+                << when << ": " << files[i].filename() << " of " << files.size() << " pages is "
+                << (kind == PageKind::Bitmap ? "a bitmap" : "cut short") << ", " << fs::file_size(files[i])
+                << " bytes beginning '" << host_test::slurp(files[i]).substr(0, 2) << "'";
         }
     }
 };
@@ -65,7 +64,9 @@ struct StopCase {
     int sig;
     const char* name;
     int afterFirstPageUs;  // a page takes a few milliseconds
-    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name << " after " << c.afterFirstPageUs << " us"; }
+    friend void PrintTo(const StopCase& c, std::ostream* os) {
+        *os << c.name << " after " << c.afterFirstPageUs << " us";
+    }
 };
 
 class StopSignals : public Stopped, public ::testing::WithParamInterface<StopCase> {};
@@ -96,7 +97,8 @@ TEST_P(StopSignals, FinishThePageAndEndWith128PlusTheSignal) {
     for (const auto& f : files) EXPECT_EQ(host_test::pageKind(f), PageKind::Jpeg) << f.filename();
     EXPECT_TRUE(host_test::temporariesUnder(dir / "out").empty());
     // Pages are dated three days apart, the last one too.
-    struct stat first {}, last {};
+    struct stat first {
+    }, last{};
     ASSERT_EQ(::stat(files.front().c_str(), &first), 0);
     ASSERT_EQ(::stat(files.back().c_str(), &last), 0);
     const auto days = static_cast<double>(last.st_mtime - first.st_mtime) / kDaySeconds;

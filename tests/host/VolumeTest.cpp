@@ -69,7 +69,8 @@ protected:
         const auto doc = notepad::Document::open(document, error);
         EXPECT_NE(doc, nullptr) << error;
         win32::MachineScope scope;
-        const notepad::Pagination p = notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);
+        const notepad::Pagination p =
+            notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);
         host::BookPlan plan;
         plan.pages = p.pages;
         plan.counted = p.counted;
@@ -188,8 +189,9 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
     host::SessionConfig cfg = config(doc);
     EXPECT_EQ(host::runBook(cfg, o, true, book, errors), 1);
     EXPECT_EQ(volumes, 1);
-    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() + " changed while it was being paged through (it was " +
-                                std::to_string(utf8.size()) + " bytes, now " + std::to_string(utf8.size() + 10) +
+    EXPECT_EQ(errors.str(), "folivex: the document " + doc.string() +
+                                " changed while it was being paged through (it was " + std::to_string(utf8.size()) +
+                                " bytes, now " + std::to_string(utf8.size() + 10) +
                                 "); the pages made so far are kept\n");
     EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
@@ -204,8 +206,8 @@ TEST_F(Volumes, ABookDatedPast2107IsToldItWillNotSortByDateOnAFatCard) {
     // 2108-01-01, FAT's first date out of reach, in FILETIME ticks.
     const std::int64_t pastFat = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
     const std::int64_t lastPageAtEdge = pastFat - (files - 1) * 3 * win32::Clock::kTicksPerDay;
-    for (const auto& [start, warned] : {std::pair{lastPageAtEdge - 3600 * win32::Clock::kTicksPerSecond, false},
-                                        std::pair{lastPageAtEdge, true}}) {
+    for (const auto& [start, warned] :
+         {std::pair{lastPageAtEdge - 3600 * win32::Clock::kTicksPerSecond, false}, std::pair{lastPageAtEdge, true}}) {
         std::ostringstream errors;
         host::HeadlessOptions o = options(errors);
         o.clockStart = start;

@@ -26,8 +26,6 @@ GuardedBlock::GuardedBlock(const std::vector<unsigned char>& contents) : size_(c
     std::copy(contents.begin(), contents.end(), data_);
 }
 
-GuardedBlock::~GuardedBlock() {
-    munmap(mapping_, mappingBytes_);
-}
+GuardedBlock::~GuardedBlock() { munmap(mapping_, mappingBytes_); }
 
 }  // namespace ijltest

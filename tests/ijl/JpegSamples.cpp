@@ -15,9 +15,7 @@ struct Trap {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void jumpOut(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<Trap*>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void jumpOut(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Trap*>(cinfo->err)->jump, 1); }
 
 void quiet(j_common_ptr) {}
 
@@ -41,9 +39,9 @@ std::vector<unsigned char> samplesFor(const Picture& picture, SampleColour colou
             samples.push_back(p[1]);
             break;
         case SampleColour::Cmyk:
-            samples.insert(samples.end(), {static_cast<unsigned char>(255 - p[2]),
-                                           static_cast<unsigned char>(255 - p[1]),
-                                           static_cast<unsigned char>(255 - p[0]), 0});
+            samples.insert(samples.end(),
+                           {static_cast<unsigned char>(255 - p[2]), static_cast<unsigned char>(255 - p[1]),
+                            static_cast<unsigned char>(255 - p[0]), 0});
             break;
         }
     }
@@ -71,7 +69,7 @@ std::vector<unsigned char> makeJpeg(const Picture& picture, const SampleOptions&
     cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     cinfo.image_height = static_cast<JDIMENSION>(picture.height);
     cinfo.input_components = components;
-    cinfo.in_color_space = options.colour == SampleColour::Grey ? JCS_GRAYSCALE
+    cinfo.in_color_space = options.colour == SampleColour::Grey   ? JCS_GRAYSCALE
                            : options.colour == SampleColour::Cmyk ? JCS_CMYK
                                                                   : JCS_RGB;
     jpeg_set_defaults(&cinfo);

@@ -65,15 +65,15 @@ constexpr unsigned char kDri = 0xDD;
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, FormatTest,
-    testing::Values(FormatCase{"Baseline420", 320, 240, {}, 3, kSof0},
-                    FormatCase{"Baseline444", 320, 240, {.lumaH = 1, .lumaV = 1}, 3, kSof0},
-                    FormatCase{"Baseline422", 320, 240, {.lumaH = 2, .lumaV = 1}, 3, kSof0},
-                    FormatCase{"Progressive", 320, 240, {.progressive = true}, 3, kSof2},
-                    FormatCase{"RestartMarkers", 320, 240, {.restartRows = 1}, 3, kDri},
-                    FormatCase{"OddSize", 37, 23, {}, 3, kSof0},
-                    FormatCase{"Grey", 101, 50, {.colour = SampleColour::Grey}, 1, kSof0},
-                    FormatCase{"GreyProgressiveOddSize", 33, 17,
-                               {.colour = SampleColour::Grey, .progressive = true}, 1, kSof2}),
+    testing::Values(
+        FormatCase{"Baseline420", 320, 240, {}, 3, kSof0},
+        FormatCase{"Baseline444", 320, 240, {.lumaH = 1, .lumaV = 1}, 3, kSof0},
+        FormatCase{"Baseline422", 320, 240, {.lumaH = 2, .lumaV = 1}, 3, kSof0},
+        FormatCase{"Progressive", 320, 240, {.progressive = true}, 3, kSof2},
+        FormatCase{"RestartMarkers", 320, 240, {.restartRows = 1}, 3, kDri},
+        FormatCase{"OddSize", 37, 23, {}, 3, kSof0},
+        FormatCase{"Grey", 101, 50, {.colour = SampleColour::Grey}, 1, kSof0},
+        FormatCase{"GreyProgressiveOddSize", 33, 17, {.colour = SampleColour::Grey, .progressive = true}, 1, kSof2}),
     caseName<FormatCase>);
 
 using ColourChoiceTest = IjlTest;
@@ -137,25 +137,33 @@ TEST_P(DamagedDataTest, FailsWithACode) {
     EXPECT_EQ(readMemoryPicture(block.data(), block.size(), target, kIjlColorYCbCr), c.pictureStatus);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedDataTest,
-    testing::Values(
-        DamageCase{"CutInHalf",
-                   [](const std::vector<unsigned char>& j) {
-                       return std::vector<unsigned char>(j.begin(), j.begin() + static_cast<std::ptrdiff_t>(j.size() / 2));
-                   },
-                   kIjlOk, kIjlCorruptData},
-        DamageCase{"LastByteMissing",
-                   [](const std::vector<unsigned char>& j) { return std::vector<unsigned char>(j.begin(), j.end() - 1); },
-                   kIjlOk, kIjlCorruptData},
-        DamageCase{"CutInHeader",
-                   [](const std::vector<unsigned char>& j) { return std::vector<unsigned char>(j.begin(), j.begin() + 30); },
-                   kIjlInvalidJpeg, kIjlInvalidJpeg},
-        DamageCase{"StartOfImageOnly", [](const std::vector<unsigned char>&) { return std::vector<unsigned char>{0xFF, 0xD8}; },
-                   kIjlInvalidJpeg, kIjlInvalidJpeg},
-        DamageCase{"Garbage", [](const std::vector<unsigned char>&) { return garbage(5000); }, kIjlInvalidJpeg,
-                   kIjlInvalidJpeg}),
-    caseName<DamageCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedDataTest,
+                         testing::Values(DamageCase{"CutInHalf",
+                                                    [](const std::vector<unsigned char>& j) {
+                                                        return std::vector<unsigned char>(
+                                                            j.begin(),
+                                                            j.begin() + static_cast<std::ptrdiff_t>(j.size() / 2));
+                                                    },
+                                                    kIjlOk, kIjlCorruptData},
+                                         DamageCase{"LastByteMissing",
+                                                    [](const std::vector<unsigned char>& j) {
+                                                        return std::vector<unsigned char>(j.begin(), j.end() - 1);
+                                                    },
+                                                    kIjlOk, kIjlCorruptData},
+                                         DamageCase{"CutInHeader",
+                                                    [](const std::vector<unsigned char>& j) {
+                                                        return std::vector<unsigned char>(j.begin(), j.begin() + 30);
+                                                    },
+                                                    kIjlInvalidJpeg, kIjlInvalidJpeg},
+                                         DamageCase{"StartOfImageOnly",
+                                                    [](const std::vector<unsigned char>&) {
+                                                        return std::vector<unsigned char>{0xFF, 0xD8};
+                                                    },
+                                                    kIjlInvalidJpeg, kIjlInvalidJpeg},
+                                         DamageCase{"Garbage",
+                                                    [](const std::vector<unsigned char>&) { return garbage(5000); },
+                                                    kIjlInvalidJpeg, kIjlInvalidJpeg}),
+                         caseName<DamageCase>);
 
 // Reads that must be refused; the target block keeps its bytes.
 struct ReadRefusal {
@@ -187,14 +195,13 @@ TEST_P(ReadRefusalTest, LeavesThePixelsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ReadRefusalTest,
-    testing::Values(
-        ReadRefusal{"WidthDiffers", [](JPEG_CORE_PROPERTIES& r) { r.DIBWidth -= 1; }, kIjlSizeMismatch},
-        ReadRefusal{"HeightDiffers", [](JPEG_CORE_PROPERTIES& r) { r.DIBHeight += 1; }, kIjlSizeMismatch},
-        ReadRefusal{"UnknownJpgColor", [](JPEG_CORE_PROPERTIES& r) { r.JPGColor = 1; }, kIjlUnsupported},
-        ReadRefusal{"FourChannels", [](JPEG_CORE_PROPERTIES& r) { r.DIBChannels = 4; }, kIjlUnsupported},
-        ReadRefusal{"NoPixels", [](JPEG_CORE_PROPERTIES& r) { r.DIBBytes = nullptr; }, kIjlNullPointer},
-        ReadRefusal{"NoData", [](JPEG_CORE_PROPERTIES& r) { r.JPGBytes = nullptr; }, kIjlNullPointer},
-        ReadRefusal{"EmptyData", [](JPEG_CORE_PROPERTIES& r) { r.JPGSizeBytes = 0; }, kIjlInvalidSize}),
+    testing::Values(ReadRefusal{"WidthDiffers", [](JPEG_CORE_PROPERTIES& r) { r.DIBWidth -= 1; }, kIjlSizeMismatch},
+                    ReadRefusal{"HeightDiffers", [](JPEG_CORE_PROPERTIES& r) { r.DIBHeight += 1; }, kIjlSizeMismatch},
+                    ReadRefusal{"UnknownJpgColor", [](JPEG_CORE_PROPERTIES& r) { r.JPGColor = 1; }, kIjlUnsupported},
+                    ReadRefusal{"FourChannels", [](JPEG_CORE_PROPERTIES& r) { r.DIBChannels = 4; }, kIjlUnsupported},
+                    ReadRefusal{"NoPixels", [](JPEG_CORE_PROPERTIES& r) { r.DIBBytes = nullptr; }, kIjlNullPointer},
+                    ReadRefusal{"NoData", [](JPEG_CORE_PROPERTIES& r) { r.JPGBytes = nullptr; }, kIjlNullPointer},
+                    ReadRefusal{"EmptyData", [](JPEG_CORE_PROPERTIES& r) { r.JPGSizeBytes = 0; }, kIjlInvalidSize}),
     caseName<ReadRefusal>);
 
 }  // namespace

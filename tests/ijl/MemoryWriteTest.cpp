@@ -51,7 +51,8 @@ TEST_P(RoundTripTest, PicturesComeBackUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RoundTripTest,
-                         testing::Values(RoundTripCase{320, 240, 0, true, true}, RoundTripCase{320, 240, 0, true, false},
+                         testing::Values(RoundTripCase{320, 240, 0, true, true},
+                                         RoundTripCase{320, 240, 0, true, false},
                                          RoundTripCase{320, 240, 0, false, true},
                                          RoundTripCase{320, 240, 0, false, false},
                                          RoundTripCase{101, 50, 1, true, true}, RoundTripCase{101, 50, 1, false, true}),

@@ -69,8 +69,7 @@ TEST_P(InvalidModeTest, IsRejected) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, InvalidModeTest,
                          testing::Values(ModeCase{false, -1}, ModeCase{false, 4}, ModeCase{false, kIjlWriteMemoryImage},
-                                         ModeCase{true, kIjlReadMemoryImage}, ModeCase{true, 7},
-                                         ModeCase{true, 10}));
+                                         ModeCase{true, kIjlReadMemoryImage}, ModeCase{true, 7}, ModeCase{true, 10}));
 
 }  // namespace
 }  // namespace ijltest

@@ -63,7 +63,8 @@ Dib toDib(const Picture& picture, int pad, bool bottomUp) {
 }
 
 Picture fromDib(const Dib& dib) {
-    Picture picture{dib.width, dib.height, std::vector<unsigned char>(static_cast<std::size_t>(dib.width) * dib.height * 3)};
+    Picture picture{dib.width, dib.height,
+                    std::vector<unsigned char>(static_cast<std::size_t>(dib.width) * dib.height * 3)};
     const std::size_t rowBytes = static_cast<std::size_t>(dib.width) * 3;
     for (int y = 0; y < dib.height; ++y) {
         const int memoryRow = dib.bottomUp ? dib.height - 1 - y : y;

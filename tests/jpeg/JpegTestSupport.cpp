@@ -2,8 +2,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -207,8 +207,8 @@ Difference compareWithGradient(const DecodedJpeg& image) {
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const Rgb want = gradientPixel(x, y, image.width, image.height);
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                   static_cast<std::size_t>(x);
+            const std::size_t at =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
             const std::uint8_t* got = image.rgb.data() + at * 3;
             const int diffs[3] = {std::abs(got[0] - want.red), std::abs(got[1] - want.green),
                                   std::abs(got[2] - want.blue)};

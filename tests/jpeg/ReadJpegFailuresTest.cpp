@@ -15,8 +15,8 @@
 #include "platform/runtime/MsgBox.h"
 #include "platform/win32/FaultInjection.h"
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/gdi/GdiObjects.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/gdi/GdiObjects.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "tests/ijl/GuardedBlock.h"
@@ -47,7 +47,8 @@ std::size_t scanStart(const std::vector<std::uint8_t>& jpeg) {
 
 std::size_t frameHeader(const std::vector<std::uint8_t>& jpeg) {
     std::size_t i = 2;
-    while (i + 4 <= jpeg.size() && jpeg[i + 1] != 0xC0) i += 2 + static_cast<std::size_t>(jpeg[i + 2] << 8 | jpeg[i + 3]);
+    while (i + 4 <= jpeg.size() && jpeg[i + 1] != 0xC0)
+        i += 2 + static_cast<std::size_t>(jpeg[i + 2] << 8 | jpeg[i + 3]);
     return i;
 }
 
@@ -113,7 +114,9 @@ TEST_F(ReaderFailureTest, DamagedDataGivesItsMessageAndFalse) {
     const std::size_t scan = scanStart(good);
     ASSERT_LT(scan, good.size() - 100);
 
-    auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
+    auto cut = [&](std::size_t n) {
+        return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(n));
+    };
     auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
         std::vector<std::uint8_t> d = good;
         std::copy(bytes.begin(), bytes.end(), d.begin() + static_cast<long>(at));
@@ -304,7 +307,8 @@ TEST_F(ReaderFailureTest, NoDataSizeOrANegativeOneIsAFailedParameterRead) {
 TEST_F(ReaderFailureTest, EveryCutAndManyDamagedCopiesEndInAResultAndAtMostOneMessage) {
     const std::vector<std::uint8_t> good = ownJpeg(24, 16);
     std::vector<std::vector<std::uint8_t>> variants;
-    for (std::size_t n = 0; n <= good.size(); ++n) variants.emplace_back(good.begin(), good.begin() + static_cast<long>(n));
+    for (std::size_t n = 0; n <= good.size(); ++n)
+        variants.emplace_back(good.begin(), good.begin() + static_cast<long>(n));
     std::mt19937 gen(2024);
     for (int i = 0; i < 400; ++i) {
         std::vector<std::uint8_t> d = good;

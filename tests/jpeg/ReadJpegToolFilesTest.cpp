@@ -25,7 +25,16 @@ constexpr int kIdctTolerance = 1;
 constexpr char kImageMagick[] = "/usr/bin/convert";
 
 enum class Tool { Cjpeg, ImageMagick };
-enum class Form { Baseline420, Baseline422, Baseline444, Progressive420, Progressive444, Grey, GreyProgressive, Restarts };
+enum class Form {
+    Baseline420,
+    Baseline422,
+    Baseline444,
+    Progressive420,
+    Progressive444,
+    Grey,
+    GreyProgressive,
+    Restarts
+};
 
 struct Size {
     int width;
@@ -36,30 +45,44 @@ const char* toolName(Tool t) { return t == Tool::Cjpeg ? "cjpeg" : "ImageMagick"
 
 const char* formName(Form f) {
     switch (f) {
-        case Form::Baseline420: return "Baseline420";
-        case Form::Baseline422: return "Baseline422";
-        case Form::Baseline444: return "Baseline444";
-        case Form::Progressive420: return "Progressive420";
-        case Form::Progressive444: return "Progressive444";
-        case Form::Grey: return "Grey";
-        case Form::GreyProgressive: return "GreyProgressive";
-        case Form::Restarts: return "Restarts";
+    case Form::Baseline420:
+        return "Baseline420";
+    case Form::Baseline422:
+        return "Baseline422";
+    case Form::Baseline444:
+        return "Baseline444";
+    case Form::Progressive420:
+        return "Progressive420";
+    case Form::Progressive444:
+        return "Progressive444";
+    case Form::Grey:
+        return "Grey";
+    case Form::GreyProgressive:
+        return "GreyProgressive";
+    case Form::Restarts:
+        return "Restarts";
     }
     return "?";
 }
 
 bool isGrey(Form f) { return f == Form::Grey || f == Form::GreyProgressive; }
-bool isProgressive(Form f) { return f == Form::Progressive420 || f == Form::Progressive444 || f == Form::GreyProgressive; }
+bool isProgressive(Form f) {
+    return f == Form::Progressive420 || f == Form::Progressive444 || f == Form::GreyProgressive;
+}
 
 // Luma sampling factors; chroma is always 1 × 1.
 std::pair<int, int> lumaSampling(Form f) {
     switch (f) {
-        case Form::Baseline422: return {2, 1};
-        case Form::Baseline444:
-        case Form::Progressive444: return {1, 1};
-        case Form::Grey:
-        case Form::GreyProgressive: return {1, 1};
-        default: return {2, 2};
+    case Form::Baseline422:
+        return {2, 1};
+    case Form::Baseline444:
+    case Form::Progressive444:
+        return {1, 1};
+    case Form::Grey:
+    case Form::GreyProgressive:
+        return {1, 1};
+    default:
+        return {2, 2};
     }
 }
 

@@ -44,7 +44,8 @@ void ReaderTest::useCountingCodec() {
 
 Pixmap testPixmap(int width, int height, int channels) {
     Pixmap p{width, height, channels, {}};
-    p.bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(channels));
+    p.bytes.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                    static_cast<std::size_t>(channels));
     const int w = std::max(width - 1, 1);
     const int h = std::max(height - 1, 1);
     for (int y = 0; y < height; ++y) {

@@ -16,9 +16,9 @@ static_assert(sizeof(Ours) == sizeof(Theirs));
 static_assert(alignof(Ours) == alignof(Theirs));
 static_assert(std::is_standard_layout_v<Ours>);
 
-#define FOLIVEX_SAME_FIELD(field)                                                       \
-    static_assert(offsetof(Ours, field) == offsetof(Theirs, field), #field " offset"); \
-    static_assert(sizeof(Ours::field) == sizeof(Theirs::field), #field " size");       \
+#define FOLIVEX_SAME_FIELD(field)                                                                                      \
+    static_assert(offsetof(Ours, field) == offsetof(Theirs, field), #field " offset");                                 \
+    static_assert(sizeof(Ours::field) == sizeof(Theirs::field), #field " size");                                       \
     static_assert(std::is_same_v<decltype(Ours::field), decltype(Theirs::field)>, #field " type")
 
 FOLIVEX_SAME_FIELD(DIBBytes);

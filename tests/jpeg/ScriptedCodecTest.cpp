@@ -180,8 +180,7 @@ TEST_F(ScriptedCodecTest, NewFileThatCannotBeReopenedKeepsItsOwnTimes) {
 }
 
 TEST_F(ScriptedCodecTest, ReadOnlyEarlierFileReleasesTheRecordAndRemovesThePendingFile) {
-    writeEarlierFile(u"C:\\Out\\B10005.jpg", kBitmapBytes, kCreated, kAccessed, kEarlierWrite,
-                     FILE_ATTRIBUTE_READONLY);
+    writeEarlierFile(u"C:\\Out\\B10005.jpg", kBitmapBytes, kCreated, kAccessed, kEarlierWrite, FILE_ATTRIBUTE_READONLY);
     fake().script.writeBytes = 50;
     dib::cDIBSection dib;
     ASSERT_EQ(dib.Create(8, 8), runtime::True);

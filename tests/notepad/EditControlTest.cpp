@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "platform/notepad/NotepadWindow.h"
-#include "platform/win32/kernel32.h"
-#include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel32.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"

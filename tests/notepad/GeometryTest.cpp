@@ -24,25 +24,26 @@ TEST_P(Geometry, HoldsEveryWholeLineThatFitsWithTheRestAbove) {
     EXPECT_EQ(g.topMargin, c.expected.topMargin);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Geometry,
-    ::testing::Values(
-        // 240 rows and DejaVu Sans at 14, 24 and 32 px: accents one row above the cell.
-        GeometryCase{"DejaVu14", 240, {17, -1, 15}, {17, 14, 3}},
-        GeometryCase{"DejaVu24", 240, {29, -1, 27}, {29, 8, 9}},
-        GeometryCase{"DejaVu32", 240, {38, -1, 36}, {38, 6, 13}},
-        // Ink that leaves the cell's last row free lets the last line's cell reach past the page.
-        GeometryCase{"DejaVu9", 240, {12, 0, 10}, {12, 20, 1}},
-        // Ink filling the cell: a pitch that divides the rows still needs the free row above.
-        GeometryCase{"PitchDividesTheRows", 240, {10, 0, 9}, {10, 23, 10}},
-        GeometryCase{"OneRowMoreThanTheLines", 241, {10, 0, 9}, {10, 24, 1}},
-        // Ink below the cell ends in the last row.
-        GeometryCase{"InkBelowTheCell", 240, {20, 0, 22}, {20, 11, 17}},
-        // Upright and large pages.
-        GeometryCase{"Upright320", 320, {17, -1, 15}, {17, 18, 15}},
-        GeometryCase{"Rows600", 600, {38, -1, 36}, {38, 15, 31}},
-        // A page lower than one line still shows one.
-        GeometryCase{"LowerThanALine", 64, {80, -2, 79}, {80, 1, 0}}),
-    [](const ::testing::TestParamInfo<GeometryCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Geometry,
+                         ::testing::Values(
+                             // 240 rows and DejaVu Sans at 14, 24 and 32 px: accents one row above the cell.
+                             GeometryCase{"DejaVu14", 240, {17, -1, 15}, {17, 14, 3}},
+                             GeometryCase{"DejaVu24", 240, {29, -1, 27}, {29, 8, 9}},
+                             GeometryCase{"DejaVu32", 240, {38, -1, 36}, {38, 6, 13}},
+                             // Ink that leaves the cell's last row free lets the last line's cell reach past the page.
+                             GeometryCase{"DejaVu9", 240, {12, 0, 10}, {12, 20, 1}},
+                             // Ink filling the cell: a pitch that divides the rows still needs the free row above.
+                             GeometryCase{"PitchDividesTheRows", 240, {10, 0, 9}, {10, 23, 10}},
+                             GeometryCase{"OneRowMoreThanTheLines", 241, {10, 0, 9}, {10, 24, 1}},
+                             // Ink below the cell ends in the last row.
+                             GeometryCase{"InkBelowTheCell", 240, {20, 0, 22}, {20, 11, 17}},
+                             // Upright and large pages.
+                             GeometryCase{"Upright320", 320, {17, -1, 15}, {17, 18, 15}},
+                             GeometryCase{"Rows600", 600, {38, -1, 36}, {38, 15, 31}},
+                             // A page lower than one line still shows one.
+                             GeometryCase{"LowerThanALine", 64, {80, -2, 79}, {80, 1, 0}}),
+                         [](const ::testing::TestParamInfo<GeometryCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

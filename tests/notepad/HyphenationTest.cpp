@@ -34,13 +34,13 @@ TEST_P(Patterns, BreakWordsOfEachScriptByItsLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Words, Patterns,
-    ::testing::Values(WordCase{"hyphenation", U"hyphenation", {2, 6}},           // hy-phen-ation
-                      WordCase{"information", U"Information", {2, 5, 7}},        // In-for-ma-tion, capital and all
-                      WordCase{"perenosy", U"переносы", {2, 4, 6}},              // пе-ре-но-сы
-                      WordCase{"elektrichestvo", U"Электричество", {4, 7, 9}},   // Элек-три-че-ство
-                      WordCase{"yolochka", U"ёлочка", {4}},                      // ёлоч-ка
-                      WordCase{"twoScripts", U"wordслово", {}},                  // no one language
-                      WordCase{"greek", U"λόγος", {}}),                          // no patterns for it
+    ::testing::Values(WordCase{"hyphenation", U"hyphenation", {2, 6}},          // hy-phen-ation
+                      WordCase{"information", U"Information", {2, 5, 7}},       // In-for-ma-tion, capital and all
+                      WordCase{"perenosy", U"переносы", {2, 4, 6}},             // пе-ре-но-сы
+                      WordCase{"elektrichestvo", U"Электричество", {4, 7, 9}},  // Элек-три-че-ство
+                      WordCase{"yolochka", U"ёлочка", {4}},                     // ёлоч-ка
+                      WordCase{"twoScripts", U"wordслово", {}},                 // no one language
+                      WordCase{"greek", U"λόγος", {}}),                         // no patterns for it
     [](const ::testing::TestParamInfo<WordCase>& param) { return std::string(param.param.name); });
 
 // Letters 7 px, the space 3, "-" 7.

@@ -87,7 +87,8 @@ std::uint64_t screenfulsShown(win32::Machine& machine, const notepad::Settings& 
     notepad::installNotepad(machine, settings);
     EXPECT_GT(WinExec("notepad C:\\Work\\book.txt", SW_SHOWNORMAL), 31u);
     const HWND window = FindWindowA(nullptr, machine.codePage().toAnsi(u"BOOK.TXT - Блокнот").c_str());
-    SetWindowPos(window, HWND_TOPMOST, 10, 10, notepad::placedWidth(notepad::PageSize{}), notepad::placedHeight(notepad::PageSize{}), 0);
+    SetWindowPos(window, HWND_TOPMOST, 10, 10, notepad::placedWidth(notepad::PageSize{}),
+                 notepad::placedHeight(notepad::PageSize{}), 0);
     win32::pumpMessages(machine);
     const notepad::NotepadProgram* shown = nullptr;
     for (const auto& p : machine.programs().running())
@@ -133,6 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, PagesAsShown,
                          ::testing::Values(LayoutMode{"asWritten", false, false}, LayoutMode{"reflow", true, false},
                                            LayoutMode{"reflowAndHyphenation", true, true},
                                            LayoutMode{"hyphenation", false, true}),
-                         [](const ::testing::TestParamInfo<LayoutMode>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<LayoutMode>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -20,8 +20,8 @@ constexpr std::size_t kBlocks = 50;
 // One mebibyte of prose after a heading: lines of a few to a few hundred words, Latin and
 // Cyrillic, ending in a line break.
 std::string proseBlock() {
-    static const char* const kWords[] = {"lorem", "ipsum", "страница", "за", "страницей", "dolor",
-                                         "текст", "sit", "amet", "book"};
+    static const char* const kWords[] = {"lorem", "ipsum", "страница", "за",   "страницей",
+                                         "dolor", "текст", "sit",      "amet", "book"};
     std::string block = "Chapter one\n";
     unsigned seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };

@@ -1,7 +1,7 @@
 // A document's file changed by someone else while it is open: reads past a
 // new end give zeros instead of a signal, and the change is told.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,8 +71,7 @@ TEST(DocumentChange, EachWayAFileChangesIsTold) {
     };
     const Case cases[] = {
         {"cut short", [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 10); }, 10, false},
-        {"grown",
-         [](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
+        {"grown", [](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
          kSize + 4, false},
         {"rewritten shorter",
          [](const std::filesystem::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc) << "new"; }, 3,

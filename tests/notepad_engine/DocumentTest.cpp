@@ -209,7 +209,10 @@ TEST(Document, ARangeReadsInTheWholeFilesEncoding) {
     // "РЁ" in the code page is D0 A8, which alone reads as UTF-8 "Ш".
     const Case cases[] = {
         {"cp1251", "\xCF\xE5\xF0\xE2\xE0\xFF\n", "\xD0\xA8 middle\r\n", "last", Encoding::Ansi1251, U"РЁ middle\n"},
-        {"utf8 with mark", "\xEF\xBB\xBF" "Первая\n", "РЁ middle\r\n", "last", Encoding::Utf8, U"РЁ middle\n"},
+        {"utf8 with mark",
+         "\xEF\xBB\xBF"
+         "Первая\n",
+         "РЁ middle\r\n", "last", Encoding::Utf8, U"РЁ middle\n"},
         {"utf16le", utf16(head, true), utf16(middle, true, false), utf16(tail, true, false), Encoding::Utf16Le,
          U"РЁ middle\n"},
         {"utf16be", utf16(head, false), utf16(middle, false, false), utf16(tail, false, false), Encoding::Utf16Be,
@@ -289,7 +292,8 @@ TEST(Document, UnreadableFileIsAnError) {
     std::filesystem::permissions(file, std::filesystem::perms::none);
     EXPECT_TRUE(testing_support::passesAsOrdinaryUser([&] {
         std::string error;
-        return Document::open(file, error) == nullptr && error == "cannot open " + file.string() + ": Permission denied";
+        return Document::open(file, error) == nullptr &&
+               error == "cannot open " + file.string() + ": Permission denied";
     }));
 }
 

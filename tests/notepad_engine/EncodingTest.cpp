@@ -15,9 +15,9 @@ std::u32string utf32(const std::string& utf8) {
     const std::string bytes = convert(utf8, "UTF-32LE");
     std::u32string s;
     for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
-        s.push_back(static_cast<char32_t>(static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
-                                          static_cast<std::uint8_t>(bytes[i + 2]) << 16 |
-                                          static_cast<std::uint8_t>(bytes[i + 3]) << 24));
+        s.push_back(static_cast<char32_t>(
+            static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
+            static_cast<std::uint8_t>(bytes[i + 2]) << 16 | static_cast<std::uint8_t>(bytes[i + 3]) << 24));
     return s;
 }
 
@@ -48,9 +48,12 @@ std::string fromFirstParagraph(const std::string& s, std::size_t bytes) {
 
 TEST(Encoding, EachEncodingOfATextIsToldAndReadBack) {
     const std::string russian = russianSample();
-    const std::string latin =
-        "Le c\xC5\x93ur a ses raisons que la raison ne conna\xC3\xAEt point. O\xC3\xB9 \xC3\xAAtes-vous, mon fr\xC3\xA8re ?\n"
-        "\xC3\x9C" "ber die Br\xC3\xBC" "cke gehen wir heute fr\xC3\xBCh, sch\xC3\xB6n und m\xC3\xBC" "de.\n";
+    const std::string latin = "Le c\xC5\x93ur a ses raisons que la raison ne conna\xC3\xAEt point. O\xC3\xB9 "
+                              "\xC3\xAAtes-vous, mon fr\xC3\xA8re ?\n"
+                              "\xC3\x9C"
+                              "ber die Br\xC3\xBC"
+                              "cke gehen wir heute fr\xC3\xBCh, sch\xC3\xB6n und m\xC3\xBC"
+                              "de.\n";
     std::string latinOnly = latin;
     latinOnly.replace(latinOnly.find("\xC5\x93"), 2, "oe");  // œ is not in Latin-1
     struct Case {
@@ -108,7 +111,14 @@ TEST(Encoding, Utf16WithoutAMarkNeedsItsZerosOnOneSide) {
         {"one zero", nul + "ELF", std::nullopt},
         {"unpaired surrogate", std::string("H\0i\0\x00\xDC", 6), std::nullopt},
         {"zeros beside control codes", std::string("\x01\0\x02\0\x03\0\x04\0", 8), std::nullopt},
-        {"high bytes of many blocks", std::string("a\0b\0c\x11" "d\x22" "e\x33" "f\x44" "g\x55", 14), std::nullopt},
+        {"high bytes of many blocks",
+         std::string("a\0b\0c\x11"
+                     "d\x22"
+                     "e\x33"
+                     "f\x44"
+                     "g\x55",
+                     14),
+         std::nullopt},
     };
     TempDir dir;
     for (const Case& c : cases) {

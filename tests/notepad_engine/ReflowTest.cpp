@@ -33,11 +33,10 @@ std::vector<std::string> reflowed(const std::string& text, int wrapWidth = 10000
 }
 
 // Eight lines of about 40 characters: what sets the text's usual length.
-const std::string kBody =
-    "one two three four five six seven eight\n"
-    "nine ten eleven twelve thirteen fourteen\n"
-    "fifteen sixteen seventeen eighteen nine\n"
-    "twenty one twenty two twenty three four\n";
+const std::string kBody = "one two three four five six seven eight\n"
+                          "nine ten eleven twelve thirteen fourteen\n"
+                          "fifteen sixteen seventeen eighteen nine\n"
+                          "twenty one twenty two twenty three four\n";
 
 struct JoinCase {
     const char* name;
@@ -65,11 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         JoinCase{"blankLinesEndParagraphs", kBody + "\n" + kBody, {kJoinedBody, "", kJoinedBody}},
         JoinCase{"blankLineOfSpacesEndsToo", kBody + "   \n" + kBody, {kJoinedBody, "0:   ", kJoinedBody}},
-        JoinCase{"indentedLineStartsAParagraph", kBody + "  " + kBody,
-                 {kJoinedBody, "0:  " + kJoinedBody.substr(2)}},
+        JoinCase{"indentedLineStartsAParagraph", kBody + "  " + kBody, {kJoinedBody, "0:  " + kJoinedBody.substr(2)}},
         JoinCase{"tabIndentStartsAParagraph", kBody + "\t" + kBody, {kJoinedBody, "20:" + kJoinedBody.substr(2)}},
-        JoinCase{"shortLineEndsItsParagraph", kBody + "the end.\n" + kBody,
-                 {kJoinedBody + " the end.", kJoinedBody}},
+        JoinCase{"shortLineEndsItsParagraph", kBody + "the end.\n" + kBody, {kJoinedBody + " the end.", kJoinedBody}},
         JoinCase{"hyphenBeforeASmallLetterJoinsWithoutASpace",
                  kBody + "a word that comes to its end with well-\nknown letters at the end of the line\n",
                  {kJoinedBody + " a word that comes to its end with well-known letters at the end of the line"}},
@@ -82,10 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         JoinCase{"softHyphenAtTheEndJoinsUnseen",
                  kBody + "a line with a word broken by a soft inter\xC2\xAD\nnational hyphen at its end here\n",
                  {kJoinedBody + " a line with a word broken by a soft international hyphen at its end here"}},
-        JoinCase{"trailingSpacesAddNoSecondSpace", "one two three four five six seven eight  \n" + kBody.substr(40),
+        JoinCase{"trailingSpacesAddNoSecondSpace",
+                 "one two three four five six seven eight  \n" + kBody.substr(40),
                  {"0:one two three four five six seven eight  nine ten eleven twelve thirteen fourteen fifteen "
                   "sixteen seventeen eighteen nine twenty one twenty two twenty three four"}},
-        JoinCase{"windowsLineEnds", "one two three four five six seven eight\r\nnine ten eleven twelve thirteen fourteen\r\n",
+        JoinCase{"windowsLineEnds",
+                 "one two three four five six seven eight\r\nnine ten eleven twelve thirteen fourteen\r\n",
                  {"0:one two three four five six seven eight nine ten eleven twelve thirteen fourteen", ""}},
         JoinCase{"cyrillicHyphenBeforeASmallLetter",
                  "Длинная строка текста, которая кончается на что-\nто, и следующая строка того же абзаца\n",
@@ -101,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reflow, ATextThatIsNotHardWrappedKeepsItsLines) {
     // Paragraphs of one line each, of lengths far apart: nothing looks like a wrap width.
     std::string text;
-    for (int n : {300, 20, 900, 150, 60, 1200, 450, 90, 30, 700}) text += std::string(static_cast<std::size_t>(n), 'x') + "\n";
+    for (int n : {300, 20, 900, 150, 60, 1200, 450, 90, 30, 700})
+        text += std::string(static_cast<std::size_t>(n), 'x') + "\n";
     TempDir dir;
     auto doc = openBytes(dir, text);
     ASSERT_NE(doc, nullptr);

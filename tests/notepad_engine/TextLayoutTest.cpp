@@ -19,8 +19,8 @@ struct WrapCase {
     const char* name;
     std::string text;  // UTF-8
     int wrapWidth;
-    std::vector<std::string> lines;          // describe() of each visual line
-    std::vector<std::uint64_t> ends = {};    // line ends, when the case checks them
+    std::vector<std::string> lines;        // describe() of each visual line
+    std::vector<std::uint64_t> ends = {};  // line ends, when the case checks them
 };
 
 void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"everythingFits", "hello world", 73, {"0:hello world"}},
         WrapCase{"exactFitAtTheEdge", "abcd", 28, {"0:abcd"}},
         WrapCase{"breakAfterTheLastSpaceThatFits", "aa bb cc dd", 45, {"0:aa bb ", "0:cc dd"}},
-        WrapCase{"longWordBreaksWhereItStopsFitting", "abcdefghij", 30, {"0:abcd", "0:efgh", "0:ij"},
-                 {4, 8, kNoNext}},
+        WrapCase{"longWordBreaksWhereItStopsFitting", "abcdefghij", 30, {"0:abcd", "0:efgh", "0:ij"}, {4, 8, kNoNext}},
         WrapCase{"longWordStartsOnItsOwnLine", "ab abcdefghij", 30, {"0:ab ", "0:abcd", "0:efgh", "0:ij"}},
         WrapCase{"breakAfterHyphen", "well-known", 50, {"0:well-", "0:known"}, {5, kNoNext}},
         WrapCase{"hyphenThatFitsWholeLine", "a-b", 50, {"0:a-b"}},
@@ -74,21 +73,39 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"tabAtAStopGoesToTheNext", "\t\tx", 100, {"40:x"}},
         // The tab ends at 40; "bb" would reach 54.
         WrapCase{"breakAfterTab", "aaa\tbb", 50, {"0:aaa", "0:bb"}, {4, kNoNext}},
-        WrapCase{"controlCharactersAreDropped", "a\x01\x1b" "b\x7f", 100, {"0:ab\x7f"}},
+        WrapCase{"controlCharactersAreDropped",
+                 "a\x01\x1b"
+                 "b\x7f",
+                 100,
+                 {"0:ab\x7f"}},
         WrapCase{"emptyLines", "a\n\nb", 100, {"0:a", "", "0:b"}, {2, 3, kNoNext}},
         WrapCase{"trailingBreakGivesAnEmptyLastLine", "a\n", 100, {"0:a", ""}, {2, kNoNext}},
         WrapCase{"onlyABreak", "\r\n", 100, {"", ""}, {2, kNoNext}},
         WrapCase{"emptyDocument", "", 100, {""}, {kNoNext}},
         WrapCase{"allLineEnds", "a\r\nb\rc\nd", 100, {"0:a", "0:b", "0:c", "0:d"}, {3, 5, 7, kNoNext}},
         WrapCase{"wrappedThenBreak", "abcdef\nx", 28, {"0:abcd", "0:ef", "0:x"}, {4, 7, kNoNext}},
-        WrapCase{"surrogatePairInARun", "a\xF0\x9F\x98\x80" "b", 100, {"0:a\\u55357\\u56832b"}},
+        WrapCase{"surrogatePairInARun",
+                 "a\xF0\x9F\x98\x80"
+                 "b",
+                 100,
+                 {"0:a\\u55357\\u56832b"}},
         WrapCase{"cyrillic", "Жук жил", 40, {"0:\\u1046\\u1091\\u1082 ", "0:\\u1078\\u1080\\u1083"}},
         // A soft hyphen takes no room and shows only where the line breaks at it.
         WrapCase{"softHyphenIsInvisibleMidLine", "soft\xC2\xADware", 100, {"0:software"}},
         WrapCase{"softHyphenBreaksShowingAHyphen", "soft\xC2\xADware", 50, {"0:soft-", "0:ware"}, {6, kNoNext}},
-        WrapCase{"laterSoftHyphenWins", "a\xC2\xAD" "bc\xC2\xAD" "defg", 40, {"0:abc-", "0:defg"}, {7, kNoNext}},
+        WrapCase{"laterSoftHyphenWins",
+                 "a\xC2\xAD"
+                 "bc\xC2\xAD"
+                 "defg",
+                 40,
+                 {"0:abc-", "0:defg"},
+                 {7, kNoNext}},
         // "abc" and its "-" would need 28 px: the word breaks where it stops fitting.
-        WrapCase{"softHyphenWhoseHyphenDoesNotFit", "abc\xC2\xAD" "defgh", 27, {"0:abc", "0:def", "0:gh"}},
+        WrapCase{"softHyphenWhoseHyphenDoesNotFit",
+                 "abc\xC2\xAD"
+                 "defgh",
+                 27,
+                 {"0:abc", "0:def", "0:gh"}},
         WrapCase{"softHyphenBeforeASpace", "ab\xC2\xAD cd", 20, {"0:ab ", "0:cd"}}),
     [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
 

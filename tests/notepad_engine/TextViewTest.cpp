@@ -29,8 +29,8 @@ std::string numberedLines(int count) {
 
 // Prose with wrapping, empty lines, tabs, long words and mixed line ends.
 std::string mixedText() {
-    static const char* const kWords[] = {"a", "word", "съешь", "ещё", "of", "paging", "text-wrap",
-                                         "\t", "x", "incomprehensibilities", "мягких", "the"};
+    static const char* const kWords[] = {
+        "a", "word", "съешь", "ещё", "of", "paging", "text-wrap", "\t", "x", "incomprehensibilities", "мягких", "the"};
     std::string text;
     unsigned seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
@@ -82,8 +82,8 @@ TEST_P(Paging, PagesCoverEveryLineOnceInOrder) {
     for (int guard = 0; guard < 10000; ++guard) {
         const auto& visible = view.visibleLines();
         ASSERT_FALSE(visible.empty());
-        const auto found = std::find_if(all.begin(), all.end(),
-                                        [&](const VisualLine& l) { return l.begin == visible.front().begin; });
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const VisualLine& l) { return l.begin == visible.front().begin; });
         ASSERT_NE(found, all.end());
         const auto start = static_cast<std::size_t>(found - all.begin());
         EXPECT_EQ(view.topOffset(), all[start].begin);
@@ -211,7 +211,9 @@ TEST_F(View, ProgressCountsTheBytesOfTheFullyShownLines) {
 }
 
 TEST_F(View, ProgressLeavesOutTheByteOrderMark) {
-    TextView view(layoutOf("\xEF\xBB\xBF" "ab\ncd"), 1);
+    TextView view(layoutOf("\xEF\xBB\xBF"
+                           "ab\ncd"),
+                  1);
     EXPECT_DOUBLE_EQ(view.progress(), 3.0 / 5.0);
 }
 

@@ -29,7 +29,7 @@ inline std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
 struct BmpLayout {
     int width = 0;
     int height = 0;
-    int bitCount = 24;       // 8, 24 or 32
+    int bitCount = 24;  // 8, 24 or 32
     bool topDown = false;
     std::vector<COLORREF> palette;  // 8-bit only; biClrUsed is its size
     // Colour (24/32-bit) or palette index (8-bit) of picture pixel (x, y), y from the top.
@@ -37,7 +37,8 @@ struct BmpLayout {
 };
 
 inline std::vector<std::uint8_t> makeBmp(const BmpLayout& s) {
-    const std::size_t stride = ((static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.bitCount) + 31) / 32) * 4;
+    const std::size_t stride =
+        ((static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.bitCount) + 31) / 32) * 4;
     const std::size_t paletteBytes = s.bitCount == 8 ? s.palette.size() * 4 : 0;
     const std::size_t offBits = 14 + 40 + paletteBytes;
     const std::size_t size = offBits + stride * static_cast<std::size_t>(s.height);

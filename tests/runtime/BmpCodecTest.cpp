@@ -83,7 +83,8 @@ TEST(BmpCodec, RefusesAbsurdHeaders) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> bytes = base;
         if (c.wide) {
-            for (int i = 0; i < 4; ++i) bytes[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                bytes[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
         } else {
             bytes[c.at] = static_cast<std::uint8_t>(c.value);
             bytes[c.at + 1] = static_cast<std::uint8_t>(c.value >> 8);
@@ -103,9 +104,8 @@ TEST(BmpCodec, AnIndexedBitmapMustCarryItsPalette) {
     ASSERT_TRUE(clamped.has_value());
     EXPECT_EQ(clamped->bgr[0], 9);
     // ... and a palette that the file does not hold is refused.
-    std::vector<std::uint8_t> shortPalette = makeBmp(BmpLayout{4, 2, 8, false, {RGB(1, 1, 1)}, [](int, int) {
-                                                             return std::uint32_t{0};
-                                                         }});
+    std::vector<std::uint8_t> shortPalette =
+        makeBmp(BmpLayout{4, 2, 8, false, {RGB(1, 1, 1)}, [](int, int) { return std::uint32_t{0}; }});
     shortPalette[46] = 200;  // claims 200 colours, holds 1
     shortPalette.resize(14 + 40 + 10);
     EXPECT_FALSE(decodeGuarded(shortPalette).has_value());

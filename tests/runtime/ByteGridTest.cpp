@@ -34,7 +34,7 @@ TEST(ByteGrid, OutOfBoundsRaisesError9AndTouchesNothing) {
     struct Index {
         std::int32_t column, row;
     };
-    const Index outside[] = {{-1, 0}, {0, -1}, {8, 0}, {0, 4}, {8, 3}, {7, 4}, {-1, -1},
+    const Index outside[] = {{-1, 0},      {0, -1},      {8, 0},       {0, 4},       {8, 3},  {7, 4}, {-1, -1},
                              {INT_MIN, 0}, {0, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {-8, 1}, {8, -1}};
     for (const Index& i : outside) {
         SCOPED_TRACE(::testing::Message() << i.column << "," << i.row);

@@ -26,7 +26,7 @@ TEST(ImageScale, CornersKeepTheirColoursAndTheMiddleBlendsThem) {
     ASSERT_EQ(four.width, 4);
     ASSERT_EQ(four.height, 1);
     EXPECT_EQ(*at(four, 0, 0), 0);
-    EXPECT_EQ(*at(four, 1, 0), 64);   // a quarter of the way across
+    EXPECT_EQ(*at(four, 1, 0), 64);  // a quarter of the way across
     EXPECT_EQ(*at(four, 2, 0), 191);
     EXPECT_EQ(*at(four, 3, 0), 255);
 }

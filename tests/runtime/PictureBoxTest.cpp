@@ -9,8 +9,8 @@
 #include "platform/runtime/Controls.h"
 #include "platform/runtime/Form.h"
 #include "platform/runtime/Picture.h"
-#include "platform/win32/gdi32.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/gdi32.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
@@ -33,7 +33,8 @@ protected:
           box(form.add<PictureBox>(8, 8, 324, 244, kBack, 2)) {}
 
     runtime::Picture solidPicture(int width, int height, COLORREF colour) {
-        return runtime::LoadPictureData(makeBmp(BmpLayout{width, height, 24, false, {}, [=](int, int) { return colour; }}));
+        return runtime::LoadPictureData(
+            makeBmp(BmpLayout{width, height, 24, false, {}, [=](int, int) { return colour; }}));
     }
     runtime::Picture patternPicture(int width, int height) {
         return runtime::LoadPictureData(makeBmp(BmpLayout{width, height, 24, false, {}, pattern}));

@@ -55,9 +55,7 @@ protected:
         DeleteDC(dc);
         return std::make_shared<runtime::PictureObject>(bm, true);
     }
-    std::vector<std::uint8_t> assetBytes(const char* name) {
-        return hostBytes(fs::path(FOLIVEX_ASSETS_DIR) / name);
-    }
+    std::vector<std::uint8_t> assetBytes(const char* name) { return hostBytes(fs::path(FOLIVEX_ASSETS_DIR) / name); }
     void writeHost(const char* name, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(dir / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -73,14 +71,14 @@ TEST_F(PictureFileTest, SavePictureWritesA24BitBottomUpBitmap) {
     ASSERT_EQ(f.size(), 230454u);
     EXPECT_EQ(f[0], 'B');
     EXPECT_EQ(f[1], 'M');
-    EXPECT_EQ(get32(f, 2), 230454u);   // file size
-    EXPECT_EQ(get32(f, 10), 54u);      // pixels right after the two headers
-    EXPECT_EQ(get32(f, 14), 40u);      // info header size
-    EXPECT_EQ(get32(f, 18), 320u);     // width
-    EXPECT_EQ(get32(f, 22), 240u);     // height, positive: bottom-up
-    EXPECT_EQ(get16(f, 26), 1u);       // planes
-    EXPECT_EQ(get16(f, 28), 24u);      // bits a pixel
-    EXPECT_EQ(get32(f, 30), 0u);       // uncompressed
+    EXPECT_EQ(get32(f, 2), 230454u);  // file size
+    EXPECT_EQ(get32(f, 10), 54u);     // pixels right after the two headers
+    EXPECT_EQ(get32(f, 14), 40u);     // info header size
+    EXPECT_EQ(get32(f, 18), 320u);    // width
+    EXPECT_EQ(get32(f, 22), 240u);    // height, positive: bottom-up
+    EXPECT_EQ(get16(f, 26), 1u);      // planes
+    EXPECT_EQ(get16(f, 28), 24u);     // bits a pixel
+    EXPECT_EQ(get32(f, 30), 0u);      // uncompressed
     int wrong = 0;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 320; ++x) {

@@ -99,16 +99,16 @@ TEST_P(FailedSaves, KeepTheEarlierFileAndSayWhichFileAndWhy) {
     expectEarlierPageKeptAndNoTemporary();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedSaves,
-    ::testing::Values(WriteFailure{"DiskFullAtTheFirstByte", 0, ENOSPC, runtime::err::kDiskFull, "No space left on device"},
-                      WriteFailure{"DiskFullInTheMiddle", kBitmapBytes / 2, ENOSPC, runtime::err::kDiskFull,
-                                   "No space left on device"},
-                      WriteFailure{"SizeLimitAtTheLastByte", kBitmapBytes - 1, EFBIG, runtime::err::kPathFileAccess,
-                                   "File too large"},
-                      WriteFailure{"DeviceErrorInTheMiddle", 102400, EIO, runtime::err::kPathFileAccess,
-                                   "Input/output error"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FailedSaves,
+                         ::testing::Values(WriteFailure{"DiskFullAtTheFirstByte", 0, ENOSPC, runtime::err::kDiskFull,
+                                                        "No space left on device"},
+                                           WriteFailure{"DiskFullInTheMiddle", kBitmapBytes / 2, ENOSPC,
+                                                        runtime::err::kDiskFull, "No space left on device"},
+                                           WriteFailure{"SizeLimitAtTheLastByte", kBitmapBytes - 1, EFBIG,
+                                                        runtime::err::kPathFileAccess, "File too large"},
+                                           WriteFailure{"DeviceErrorInTheMiddle", 102400, EIO,
+                                                        runtime::err::kPathFileAccess, "Input/output error"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SafeSaveTest, AReadOnlyEarlierPageStaysAsItWas) {
     fs::permissions(dir / "Pages" / "B10000.jpg", fs::perms::owner_read);
@@ -173,17 +173,21 @@ TEST_P(NoPageFolder, TheErrorNamesWhatStandsInItsPlace) {
         FAIL() << "saved without a folder";
     } catch (const runtime::RuntimeError& e) {
         EXPECT_EQ(e.number(), runtime::err::kPathNotFound);
-        EXPECT_EQ(e.detail(), "C:\\Work\\Pages\\B10000.jpg.~new (" + (dir / "Pages").string() + "): " + GetParam().reason);
+        EXPECT_EQ(e.detail(),
+                  "C:\\Work\\Pages\\B10000.jpg.~new (" + (dir / "Pages").string() + "): " + GetParam().reason);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NoPageFolder,
-    ::testing::Values(NoFolder{"Missing", [](const fs::path&) {}, "the folder does not exist"},
-                      NoFolder{"AFile", [](const fs::path& p) { std::ofstream(p) << "x"; }, "it is a file, not a folder"},
-                      NoFolder{"ADanglingLink", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
-                               "it is a symbolic link that leads nowhere"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NoPageFolder,
+                         ::testing::Values(NoFolder{"Missing", [](const fs::path&) {}, "the folder does not exist"},
+                                           NoFolder{"AFile", [](const fs::path& p) { std::ofstream(p) << "x"; },
+                                                    "it is a file, not a folder"},
+                                           NoFolder{"ADanglingLink",
+                                                    [](const fs::path& p) {
+                                                        fs::create_symlink(p.parent_path() / "gone", p);
+                                                    },
+                                                    "it is a symbolic link that leads nowhere"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace runtimetest

@@ -5,9 +5,9 @@
 
 #include "platform/runtime/Shell.h"
 #include "platform/win32/kernel/ProgramTable.h"
-#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"
+#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user32.h"
 #include "tests/runtime/RuntimeTest.h"
 
@@ -47,7 +47,8 @@ TEST_F(ShellTest, AKnownProgramStartsWithoutWaiting) {
 
 TEST_F(ShellTest, DoEventsHandlesTheWaitingMessages) {
     RecordingWindow w;
-    const HWND h = CreateWindowExW(0, nullptr, u"w", WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, static_cast<win32::WindowClient*>(&w));
+    const HWND h =
+        CreateWindowExW(0, nullptr, u"w", WS_VISIBLE, 0, 0, 50, 50, 0, 0, 0, static_cast<win32::WindowClient*>(&w));
     keybd_event(VK_NEXT, 0, 0, 0);
     keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
     PostMessageW(h, WM_CLOSE, 0, 0);

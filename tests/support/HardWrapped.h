@@ -17,8 +17,9 @@ struct HardWrappedText {
 
 inline HardWrappedText hardWrapped(unsigned seed, int width, int paragraphCount = 30) {
     std::mt19937 rng(seed);
-    const std::vector<std::string> vocabulary = {"the", "reader", "книга", "слово", "went", "on", "and", "длинное",
-                                                 "paragraph", "of", "text", "что", "it", "was", "night", "снова"};
+    const std::vector<std::string> vocabulary = {"the", "reader",  "книга",     "слово", "went", "on",
+                                                 "and", "длинное", "paragraph", "of",    "text", "что",
+                                                 "it",  "was",     "night",     "снова"};
     // Characters, not bytes: a Cyrillic letter is one.
     auto chars = [](const std::string& s) {
         return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));

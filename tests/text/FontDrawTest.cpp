@@ -51,8 +51,10 @@ TEST_F(FontDraw, BlackOnWhiteIsAntiAliasedAndLeavesTheRestWhite) {
             }
             const std::uint32_t r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
             EXPECT_TRUE(r == g && g == b) << "black on white must stay grey at " << x << "," << y;
-            if (r == 0) ++black;
-            else if (r != 0xFF) ++grey;
+            if (r == 0)
+                ++black;
+            else if (r != 0xFF)
+                ++grey;
         }
     EXPECT_GT(grey, 10);
     EXPECT_GT(black, 10);
@@ -115,7 +117,10 @@ TEST_F(FontDraw, EmptyStringAndControlCharactersDrawNothing) {
     auto plain = whiteSurface(60, 20);
     font->draw(plain, 2, 2, u"ab", kBlack, plain.bounds());
     auto withControls = whiteSurface(60, 20);
-    font->draw(withControls, 2, 2, u"\x01" u"a\tb\r", kBlack, withControls.bounds());
+    font->draw(withControls, 2, 2,
+               u"\x01"
+               u"a\tb\r",
+               kBlack, withControls.bounds());
     EXPECT_TRUE(testing::sameImage(plain, withControls));
 }
 

@@ -18,7 +18,8 @@ protected:
 };
 
 TEST_F(FontMeasure, LatinAndCyrillicHaveAdvances) {
-    for (char32_t c : {U'A', U'a', U'W', U'.', U' ', U'Ж', U'я', U'Ё', U'щ'}) EXPECT_GT(font->advance(c), 0) << std::hex << static_cast<std::uint32_t>(c);
+    for (char32_t c : {U'A', U'a', U'W', U'.', U' ', U'Ж', U'я', U'Ё', U'щ'})
+        EXPECT_GT(font->advance(c), 0) << std::hex << static_cast<std::uint32_t>(c);
     EXPECT_GT(font->advance(U'W'), font->advance(U'i'));
     EXPECT_GT(font->advance(U'Ж'), font->advance(U'г'));
 }
@@ -77,7 +78,8 @@ TEST_F(FontMeasure, EmptyStringMeasuresZero) {
 }
 
 TEST_F(FontMeasure, ControlCharactersHaveNoWidth) {
-    for (char32_t c : {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x1F'}) EXPECT_EQ(font->advance(c), 0) << static_cast<int>(c);
+    for (char32_t c : {U'\0', U'\t', U'\n', U'\r', U'\x1B', U'\x1F'})
+        EXPECT_EQ(font->advance(c), 0) << static_cast<int>(c);
     std::vector<int> extents;
     EXPECT_EQ(font->measure(u"a\t\r\nb", &extents), font->advance(U'a') + font->advance(U'b'));
     ASSERT_EQ(extents.size(), 5u);

@@ -15,9 +15,12 @@ enum class Kind { Ddb32, Dib24, Mono };
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::Ddb32: return "device-dependent bitmap";
-        case Kind::Dib24: return "DIB section";
-        case Kind::Mono: return "monochrome bitmap";
+    case Kind::Ddb32:
+        return "device-dependent bitmap";
+    case Kind::Dib24:
+        return "DIB section";
+    case Kind::Mono:
+        return "monochrome bitmap";
     }
     return "?";
 }
@@ -279,7 +282,6 @@ TEST_F(BitBltTest, NoSourceDCFailsForOperationsThatReadOne) {
         EXPECT_NE(dst.at(1, 1), destColour(1, 1));
     }
 }
-
 
 // A block moved within one surface (a scroll) reads every source pixel
 // before it is overwritten, whichever way it moves.

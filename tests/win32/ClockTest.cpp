@@ -57,8 +57,9 @@ TEST_F(ClockTest, SetLocalTimeMovesOnlyTheMachinesClock) {
     EXPECT_GE(hostAfter, hostBefore);
     EXPECT_LT(hostAfter - hostBefore, 3600);
     const auto hostNowTicks = Clock::hostNow();
-    EXPECT_LT(std::llabs(hostNowTicks - (Clock::kUnixEpoch + static_cast<std::int64_t>(hostAfter) * Clock::kTicksPerSecond)),
-              3600 * Clock::kTicksPerSecond);
+    EXPECT_LT(
+        std::llabs(hostNowTicks - (Clock::kUnixEpoch + static_cast<std::int64_t>(hostAfter) * Clock::kTicksPerSecond)),
+        3600 * Clock::kTicksPerSecond);
     EXPECT_GT(hostNowTicks - machine.clock().now(), 365 * Clock::kTicksPerDay);
 
     // Another machine has its own clock.
@@ -85,9 +86,12 @@ TEST_F(ClockTest, AFrozenClockReadsBackExactlyAndSetMovesIt) {
 
 TEST_F(ClockTest, InvalidTimesAreRefusedAndChangeNothing) {
     machine.clock().freeze(ticksAt(2010, 5, 6));
-    const SYSTEMTIME bad[] = {at(2001, 2, 29), at(2100, 2, 29), at(2000, 13, 1), at(2000, 0, 1),
-                              at(2000, 4, 31), at(2000, 1, 0),  at(2000, 1, 1, 24), at(2000, 1, 1, 0, 60),
-                              at(2000, 1, 1, 0, 0, 60), at(2000, 1, 1, 0, 0, 0, 1000), at(1600, 12, 31)};
+    const SYSTEMTIME bad[] = {at(2001, 2, 29),          at(2100, 2, 29),
+                              at(2000, 13, 1),          at(2000, 0, 1),
+                              at(2000, 4, 31),          at(2000, 1, 0),
+                              at(2000, 1, 1, 24),       at(2000, 1, 1, 0, 60),
+                              at(2000, 1, 1, 0, 0, 60), at(2000, 1, 1, 0, 0, 0, 1000),
+                              at(1600, 12, 31)};
     for (const SYSTEMTIME& t : bad) {
         SCOPED_TRACE(::testing::Message() << t.wYear << "-" << t.wMonth << "-" << t.wDay << " " << t.wHour << ":"
                                           << t.wMinute << ":" << t.wSecond << "." << t.wMilliseconds);
@@ -132,8 +136,8 @@ TEST_F(ClockTest, DateArithmeticThroughFileTimesRoundTrips) {
         {at(2010, 5, 6), 3 * 1999, at(2026, 10, 6), 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay << " + "
-                                          << c.days);
+        SCOPED_TRACE(::testing::Message()
+                     << c.from.wYear << "-" << c.from.wMonth << "-" << c.from.wDay << " + " << c.days);
         FILETIME ft{};
         ASSERT_TRUE(SystemTimeToFileTime(&c.from, &ft));
         SYSTEMTIME back{};

@@ -10,12 +10,12 @@ namespace {
 class CodePageTest : public MachineTest {
 protected:
     std::string toAnsi(std::u16string_view text) {
-        const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                          nullptr);
+        const int n =
+            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
         std::string out(static_cast<std::size_t>(n), '\0');
-        EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                                      nullptr),
-                  n);
+        EXPECT_EQ(
+            WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr),
+            n);
         return out;
     }
     std::u16string fromAnsi(std::string_view bytes) {
@@ -57,8 +57,8 @@ TEST_F(CodePageTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     };
     const Case cases[] = {
         {u"日本", "??"},
-        {u"a\u03A9b", "a?b"},                 // Greek capital omega
-        {u"\u00FC\u00E9", "??"},              // Latin letters 1251 lacks
+        {u"a\u03A9b", "a?b"},               // Greek capital omega
+        {u"\u00FC\u00E9", "??"},            // Latin letters 1251 lacks
         {u"Жук \u2603", "\xC6\xF3\xEA ?"},  // a snowman
     };
     for (const Case& c : cases) {

@@ -77,8 +77,8 @@ TEST_F(DriveTableTest, WritingUnderAnotherSpellingWritesTheFileThatIsThere) {
 }
 
 TEST_F(DriveTableTest, APathUnderNoMountDoesNotExist) {
-    const char* paths[] = {"D:\\a.txt", "C:\\Other\\a.txt", "C:\\Workshop\\a.txt", "C:\\", "C:\\a.txt",
-                           "Z:\\Work\\a.txt"};
+    const char* paths[] = {"D:\\a.txt", "C:\\Other\\a.txt", "C:\\Workshop\\a.txt",
+                           "C:\\",      "C:\\a.txt",        "Z:\\Work\\a.txt"};
     const std::set<std::string> before = entriesOf(root);
     for (const char* p : paths) {
         SCOPED_TRACE(p);
@@ -94,10 +94,27 @@ TEST_F(DriveTableTest, APathUnderNoMountDoesNotExist) {
 
 TEST_F(DriveTableTest, DotDotAndInvalidNamesAreRefused) {
     const std::string bad[] = {
-        "C:\\Work\\sub\\..\\a.txt", "C:\\Work\\..\\escape.txt", "C:\\Work\\sub\\..\\..\\escape.txt", "C:\\Work\\..",
-        "C:\\Work\\a<b.txt", "C:\\Work\\a>b.txt", "C:\\Work\\a|b.txt", "C:\\Work\\a\"b.txt", "C:\\Work\\a:b.txt",
-        "C:\\Work\\a*b.txt", "C:\\Work\\a?b.txt", "C:\\Work\\a\x01" "b.txt", "C:\\Work\\CON", "C:\\Work\\nul.txt",
-        "C:\\Work\\com1", "C:\\Work\\LPT1.log", "Work\\a.txt", "C:Work\\a.txt", "\\Work\\a.txt", "",
+        "C:\\Work\\sub\\..\\a.txt",
+        "C:\\Work\\..\\escape.txt",
+        "C:\\Work\\sub\\..\\..\\escape.txt",
+        "C:\\Work\\..",
+        "C:\\Work\\a<b.txt",
+        "C:\\Work\\a>b.txt",
+        "C:\\Work\\a|b.txt",
+        "C:\\Work\\a\"b.txt",
+        "C:\\Work\\a:b.txt",
+        "C:\\Work\\a*b.txt",
+        "C:\\Work\\a?b.txt",
+        "C:\\Work\\a\x01"
+        "b.txt",
+        "C:\\Work\\CON",
+        "C:\\Work\\nul.txt",
+        "C:\\Work\\com1",
+        "C:\\Work\\LPT1.log",
+        "Work\\a.txt",
+        "C:Work\\a.txt",
+        "\\Work\\a.txt",
+        "",
     };
     const std::set<std::string> before = entriesOf(root);
     const std::set<std::string> beforeParent = entriesOf(dir.path());

@@ -162,8 +162,9 @@ TEST_F(FileApiTest, AttributesRoundTrip) {
             EXPECT_EQ(got, set);
         }
     }
-    if (!xattrs) GTEST_SKIP() << "the temporary folder's file system lacks user extended attributes: "
-                                 "only read-only was checked";
+    if (!xattrs)
+        GTEST_SKIP() << "the temporary folder's file system lacks user extended attributes: "
+                        "only read-only was checked";
 }
 
 TEST_F(FileApiTest, NewFilesFoldersAndMissingPaths) {

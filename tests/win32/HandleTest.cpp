@@ -230,7 +230,10 @@ TEST_F(HandleTest, EveryCallFailsCleanlyOnABadHandle) {
              return FindNextFileA(h, &d) == FALSE;
          }},
         {"FindClose", find, false, ERROR_INVALID_HANDLE, [](std::uint32_t h) { return FindClose(h) == FALSE; }},
-        {"GetProcAddress", {ObjectKind::Module}, false, 0,
+        {"GetProcAddress",
+         {ObjectKind::Module},
+         false,
+         0,
          [](std::uint32_t h) { return GetProcAddress(h, "folivexTestModuleAnswer") == nullptr; }},
         {"FreeLibrary", {ObjectKind::Module}, false, 0, [](std::uint32_t h) { return FreeLibrary(h) == FALSE; }},
     };

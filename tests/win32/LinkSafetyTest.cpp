@@ -40,9 +40,7 @@ protected:
     testing_support::TempDir outside;
 };
 
-HANDLE createAlways(const char* path) {
-    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0);
-}
+HANDLE createAlways(const char* path) { return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, 0); }
 
 BOOL writeText(HANDLE h, std::string_view text) {
     DWORD n = 0;
@@ -74,9 +72,7 @@ void pageLink(const fs::path& work, const fs::path& out) {
 void danglingPageLink(const fs::path& work, const fs::path& out) {
     fs::create_symlink(out / "new.txt", work / "Pages" / "B10000.jpg");
 }
-void folderLink(const fs::path& work, const fs::path& out) {
-    fs::create_directory_symlink(out, work / "Linked");
-}
+void folderLink(const fs::path& work, const fs::path& out) { fs::create_directory_symlink(out, work / "Linked"); }
 void pendingFile(const fs::path& work, const fs::path&) {
     std::ofstream(work / "Pages" / "B10000.jpg.~new") << "complete";
 }
@@ -114,11 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         LinkCase{"AttributesOfALink", pageLink,
                  [] { return SetFileAttributesA("C:\\Work\\Pages\\B10000.jpg", FILE_ATTRIBUTE_READONLY); }, false},
-        LinkCase{"RenameIntoALinkedFolder", [](const fs::path& w, const fs::path& o) { folderLink(w, o); pendingFile(w, o); },
-                 [] { return MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Linked\\new.txt", 0); },
-                 false},
+        LinkCase{"RenameIntoALinkedFolder",
+                 [](const fs::path& w, const fs::path& o) {
+                     folderLink(w, o);
+                     pendingFile(w, o);
+                 },
+                 [] { return MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Linked\\new.txt", 0); }, false},
         LinkCase{"RenameOverAPageLinkReplacesTheLink",
-                 [](const fs::path& w, const fs::path& o) { pageLink(w, o); pendingFile(w, o); },
+                 [](const fs::path& w, const fs::path& o) {
+                     pageLink(w, o);
+                     pendingFile(w, o);
+                 },
                  [] {
                      return MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Pages\\B10000.jpg",
                                         MOVEFILE_REPLACE_EXISTING);
@@ -126,14 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         LinkCase{"DeletingALinkLeavesItsTarget", pageLink, [] { return DeleteFileA("C:\\Work\\Pages\\B10000.jpg"); },
                  true},
-        LinkCase{"DeletingADanglingLink", danglingPageLink,
-                 [] { return DeleteFileA("C:\\Work\\Pages\\B10000.jpg"); }, true}),
+        LinkCase{"DeletingADanglingLink", danglingPageLink, [] { return DeleteFileA("C:\\Work\\Pages\\B10000.jpg"); },
+                 true}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LinkSafetyTest, APageLinkReplacedByRenameBecomesARegularFile) {
     pageLink(dir.path(), outside.path());
     pendingFile(dir.path(), outside.path());
-    ASSERT_TRUE(MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Pages\\B10000.jpg", MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(
+        MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Pages\\B10000.jpg", MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(fs::is_symlink(dir / "Pages" / "B10000.jpg"));
     EXPECT_EQ(readHost(dir / "Pages" / "B10000.jpg"), "complete");
     EXPECT_EQ(readHost(outside / "target.txt"), "outside");

@@ -25,7 +25,9 @@ constexpr char16_t kText[] = u"Ok,картинки сделаны,ищи в па
 // A plain window under the box that counts what reaches it.
 class Recorder : public win32::WindowClient {
 public:
-    void paint(HDC dc, int width, int height) override { win32::fillSolid(dc, RECT{0, 0, width, height}, RGB(0, 0, 255)); }
+    void paint(HDC dc, int width, int height) override {
+        win32::fillSolid(dc, RECT{0, 0, width, height}, RGB(0, 0, 255));
+    }
     void onMouse(win32::MouseButton, int, int) override { ++mouse; }
     void onKey(BYTE, bool) override { ++keys; }
     int mouse = 0;
@@ -173,32 +175,33 @@ TEST_P(Answers, EndTheBoxWithOkAndGiveTheFocusBack) {
     EXPECT_EQ(recorder.mouse + recorder.keys, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Answers,
-    ::testing::Values(
-        Answer{"Return", [](const MessageBoxLayout&) { key(VK_RETURN, true); }},
-        Answer{"Escape", [](const MessageBoxLayout&) { key(VK_ESCAPE, true); }},
-        Answer{"Space",
-               [](const MessageBoxLayout&) {
-                   key(VK_SPACE, true);
-                   key(VK_SPACE, false);
-               }},
-        Answer{"ClickOnOk",
-               [](const MessageBoxLayout& l) {
-                   const POINT p = centreOnScreen(l, l.button);
-                   click(p.x, p.y);
-               }},
-        Answer{"ClickOnTheCloseBox",
-               [](const MessageBoxLayout& l) {
-                   win32::FrameStyle f;
-                   const POINT p = centreOnScreen(l, win32::frameCloseBox(l.window.right - l.window.left, f));
-                   click(p.x, p.y);
-               }},
-        Answer{"CloseMessage",
-               [](const MessageBoxLayout&) {
-                   PostMessageW(win32::Machine::current()->desktop().findByTitle(kCaption), WM_CLOSE, 0, 0);
-               }}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, Answers,
+                         ::testing::Values(Answer{"Return", [](const MessageBoxLayout&) { key(VK_RETURN, true); }},
+                                           Answer{"Escape", [](const MessageBoxLayout&) { key(VK_ESCAPE, true); }},
+                                           Answer{"Space",
+                                                  [](const MessageBoxLayout&) {
+                                                      key(VK_SPACE, true);
+                                                      key(VK_SPACE, false);
+                                                  }},
+                                           Answer{"ClickOnOk",
+                                                  [](const MessageBoxLayout& l) {
+                                                      const POINT p = centreOnScreen(l, l.button);
+                                                      click(p.x, p.y);
+                                                  }},
+                                           Answer{"ClickOnTheCloseBox",
+                                                  [](const MessageBoxLayout& l) {
+                                                      win32::FrameStyle f;
+                                                      const POINT p = centreOnScreen(
+                                                          l, win32::frameCloseBox(l.window.right - l.window.left, f));
+                                                      click(p.x, p.y);
+                                                  }},
+                                           Answer{"CloseMessage",
+                                                  [](const MessageBoxLayout&) {
+                                                      PostMessageW(
+                                                          win32::Machine::current()->desktop().findByTitle(kCaption),
+                                                          WM_CLOSE, 0, 0);
+                                                  }}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Dialog, APressOnOkReleasedElsewhereDoesNotAnswer) {
     run({[&] {
@@ -253,27 +256,27 @@ TEST_F(Dialog, ShowsItsCaptionTextButtonAndIconOnTheScreen) {
     for (const UINT style : {0u, static_cast<UINT>(MB_ICONEXCLAMATION)}) {
         SCOPED_TRACE(style);
         run({[&] {
-                 const int left = layout.window.left;
-                 const int top = layout.window.top;
-                 // Active caption, right of its text.
-                 EXPECT_EQ(at(left + 150, top + 3 + 8), win32::kActiveCaptionColour);
-                 EXPECT_EQ(at(left + layout.client.left + 2, top + layout.client.top + 2), win32::kFaceColour);
-                 int dark = 0;
-                 for (int y = layout.text.top; y < layout.text.bottom; ++y)
-                     for (int x = layout.text.left; x < layout.text.right; ++x)
-                         dark += (at(left + x, top + y) & 0xFF) < 96;
-                 EXPECT_GT(dark, 50);
-                 // The raised OK button, its default frame black.
-                 EXPECT_EQ(at(left + layout.button.left, top + layout.button.top), RGB(0, 0, 0));
-                 EXPECT_EQ(at(left + layout.button.left + 1, top + layout.button.top + 1), win32::kHighlightColour);
-                 if (style == MB_ICONEXCLAMATION) {
-                     const int cx = left + layout.icon.left + 16;
-                     const int y = top + layout.icon.top + 27;
-                     EXPECT_EQ(at(cx + 6, y), RGB(255, 255, 0));
-                     EXPECT_EQ(at(cx, top + layout.icon.top + 15), RGB(0, 0, 0));
-                 }
-                 key(VK_RETURN, true);
-             }},
+                const int left = layout.window.left;
+                const int top = layout.window.top;
+                // Active caption, right of its text.
+                EXPECT_EQ(at(left + 150, top + 3 + 8), win32::kActiveCaptionColour);
+                EXPECT_EQ(at(left + layout.client.left + 2, top + layout.client.top + 2), win32::kFaceColour);
+                int dark = 0;
+                for (int y = layout.text.top; y < layout.text.bottom; ++y)
+                    for (int x = layout.text.left; x < layout.text.right; ++x)
+                        dark += (at(left + x, top + y) & 0xFF) < 96;
+                EXPECT_GT(dark, 50);
+                // The raised OK button, its default frame black.
+                EXPECT_EQ(at(left + layout.button.left, top + layout.button.top), RGB(0, 0, 0));
+                EXPECT_EQ(at(left + layout.button.left + 1, top + layout.button.top + 1), win32::kHighlightColour);
+                if (style == MB_ICONEXCLAMATION) {
+                    const int cx = left + layout.icon.left + 16;
+                    const int y = top + layout.icon.top + 27;
+                    EXPECT_EQ(at(cx + 6, y), RGB(255, 255, 0));
+                    EXPECT_EQ(at(cx, top + layout.icon.top + 15), RGB(0, 0, 0));
+                }
+                key(VK_RETURN, true);
+            }},
             style);
     }
     // The area repainted from the window below.

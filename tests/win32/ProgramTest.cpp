@@ -121,9 +121,7 @@ TEST_F(ModuleTest, LoadLibraryAFailsForAMissingOrBrokenFile) {
 
 class NoSystemFolderTest : public MachineTest {};
 
-TEST_F(NoSystemFolderTest, LoadLibraryAFails) {
-    EXPECT_EQ(LoadLibraryA("ijl11.dll"), 0u);
-}
+TEST_F(NoSystemFolderTest, LoadLibraryAFails) { EXPECT_EQ(LoadLibraryA("ijl11.dll"), 0u); }
 
 }  // namespace
 }  // namespace win32test

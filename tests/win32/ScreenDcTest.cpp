@@ -127,8 +127,8 @@ TEST_F(ScreenDcTest, ReleaseDCRefusesWhatIsNotAScreenOrWindowDC) {
 
 TEST_F(ScreenDcTest, SetPixelReturnsTheColourSet) {
     const HDC dc = GetDC(0);
-    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0), RGB(255, 255, 255),
-                                RGB(1, 2, 3), RGB(254, 128, 7)};
+    const COLORREF colours[] = {RGB(255, 0, 0),     RGB(0, 255, 0), RGB(0, 0, 255),  RGB(0, 0, 0),
+                                RGB(255, 255, 255), RGB(1, 2, 3),   RGB(254, 128, 7)};
     int x = 40;
     for (COLORREF c : colours) {
         SCOPED_TRACE(c);
@@ -145,8 +145,8 @@ TEST_F(ScreenDcTest, SetPixelReturnsTheColourSet) {
 TEST_F(ScreenDcTest, PixelsOffTheScreenAreNotDrawn) {
     const HDC dc = GetDC(0);
     const std::vector<std::uint8_t> before = screenBytes();
-    const POINT outside[] = {{-1, 0}, {0, -1}, {1280, 0}, {0, 1024}, {1280, 1024}, {-5, -5}, {-32768, 100},
-                             {100, 32767}, {2000, 500}};
+    const POINT outside[] = {{-1, 0},  {0, -1},       {1280, 0},    {0, 1024},  {1280, 1024},
+                             {-5, -5}, {-32768, 100}, {100, 32767}, {2000, 500}};
     for (const POINT& p : outside) {
         SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(SetPixel(dc, p.x, p.y, RGB(255, 0, 0)), CLR_INVALID);

@@ -46,10 +46,11 @@ TEST_F(WindowTest, FindWindowAComparesTitlesWithoutRegardToCase) {
         bool found;
     };
     const Case cases[] = {
-        {u"TEXT - Блокнот", true},  {u"text - блокнот", true},   {u"TEXT - БЛОКНОТ", true},
-        {u"tExT - бЛоКнОт", true},  {u"TEXT - Блокно", false},   {u"TEXT -  Блокнот", false},
-        {u"Блокнот", false},        {u"TEXT - Блокнот ", false}, {u"TEXT - Блокнот2x", false},
-        {u"", false},
+        {u"TEXT - Блокнот", true},    {u"text - блокнот", true},
+        {u"TEXT - БЛОКНОТ", true},    {u"tExT - бЛоКнОт", true},
+        {u"TEXT - Блокно", false},    {u"TEXT -  Блокнот", false},
+        {u"Блокнот", false},          {u"TEXT - Блокнот ", false},
+        {u"TEXT - Блокнот2x", false}, {u"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::utf16ToUtf8(c.query));

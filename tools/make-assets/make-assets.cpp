@@ -37,15 +37,11 @@ struct Color {
     double b = 0;
 };
 
-Color mix(Color a, Color b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Color mix(Color a, Color b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 Color scale(Color c, double f) { return {c.r * f, c.g * f, c.b * f}; }
 
-std::uint8_t toByte(double v) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
-}
+std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
 
 double distanceToSegment(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax;
@@ -90,8 +86,7 @@ bool onTextStroke(double x, double y) {
     const auto& ends = offset < 0 ? kLeftEnds : kRightEnds;
     for (std::size_t row = 0; row < ends.size(); ++row) {
         // Left page lines start at the outer edge and run inwards; right page lines run outwards.
-        const bool withinLength = offset < 0 ? (t <= 0.86 && t >= 0.86 - (ends[row] - 0.12))
-                                             : (t <= ends[row]);
+        const bool withinLength = offset < 0 ? (t <= 0.86 && t >= 0.86 - (ends[row] - 0.12)) : (t <= ends[row]);
         if (ends[row] < 0 || !withinLength) continue;
         const double lineY = top + 16 + static_cast<double>(row) * 9.5;
         if (std::abs(y - lineY) <= 1.1) return true;
@@ -153,8 +148,10 @@ Color canvasSample(double x, double y) {
     if (insidePage(x, y, 0)) {
         const double t = std::abs(x - kSpineX) / kPageWidth;
         c = {251, 247, 237};
-        if (!insidePage(x, y, 0.9)) c = {196, 186, 168};
-        else if (onTextStroke(x, y)) c = {166, 176, 190};
+        if (!insidePage(x, y, 0.9))
+            c = {196, 186, 168};
+        else if (onTextStroke(x, y))
+            c = {166, 176, 190};
         // The paper darkens where it curves into the spine.
         c = scale(c, 1 - 0.2 * std::exp(-t * 14));
     }
@@ -373,8 +370,7 @@ std::vector<Rgba> drawIcon() {
             Rgba& out = pixels[static_cast<std::size_t>(py) * kIconSize + px];
             if (covered == 0) continue;
             const Color avg = scale(sum, 1.0 / covered);
-            out = {toByte(avg.r), toByte(avg.g), toByte(avg.b),
-                   toByte(255.0 * covered / (kSubsamples * kSubsamples))};
+            out = {toByte(avg.r), toByte(avg.g), toByte(avg.b), toByte(255.0 * covered / (kSubsamples * kSubsamples))};
         }
     }
     return pixels;
@@ -442,8 +438,8 @@ std::vector<std::uint8_t> encodeIcon(const std::vector<Rgba>& pixels) {
     // ICONDIRENTRY
     w.u8(kIconSize);
     w.u8(kIconSize);
-    w.u8(0);  // palette colours: none
-    w.u8(0);  // reserved
+    w.u8(0);    // palette colours: none
+    w.u8(0);    // reserved
     w.u16(1);   // planes
     w.u16(32);  // bits per pixel
     w.u32(kIconImageBytes);
@@ -531,9 +527,12 @@ std::string checkIcon(const std::vector<std::uint8_t>& bytes) {
             r.u8();
             const std::uint8_t a = r.u8();
             alpha[static_cast<std::size_t>(row) * kIconSize + col] = a;
-            if (a == 255) ++opaque;
-            else if (a == 0) ++clear;
-            else ++partial;
+            if (a == 255)
+                ++opaque;
+            else if (a == 0)
+                ++clear;
+            else
+                ++partial;
         }
     }
     for (int row = kIconSize - 1; row >= 0; --row) {
@@ -591,8 +590,8 @@ void makeCanvas(const std::filesystem::path& path) {
     }
     expect(decoded.width == kCanvasWidth && decoded.height == kCanvasHeight,
            path.string() + " decodes to " + std::to_string(decoded.width) + " x " + std::to_string(decoded.height));
-    expect(decoded.components == 3, path.string() + " decodes to " + std::to_string(decoded.components) +
-                                        " components, expected 3");
+    expect(decoded.components == 3,
+           path.string() + " decodes to " + std::to_string(decoded.components) + " components, expected 3");
     expect(decoded.warnings == 0, path.string() + " decodes with " + std::to_string(decoded.warnings) + " warnings");
     expect(decoded.colourSpace == JCS_YCbCr, path.string() + " is not stored as YCbCr colour");
     expect(!decoded.progressive, path.string() + " is progressive, expected baseline");
@@ -603,8 +602,8 @@ void makeCanvas(const std::filesystem::path& path) {
     for (std::size_t i = 0; i < rgb.size(); ++i) differenceSum += std::abs(int{rgb[i]} - int{decoded.rgb[i]});
     const double meanDifference = differenceSum / static_cast<double>(rgb.size());
     // Quality 90 keeps a smooth drawing within a couple of levels on average; more means a broken round trip.
-    expect(meanDifference < 3.0, path.string() + " differs from the drawing by " + std::to_string(meanDifference) +
-                                     " levels on average");
+    expect(meanDifference < 3.0,
+           path.string() + " differs from the drawing by " + std::to_string(meanDifference) + " levels on average");
     std::printf("%s: decoded with libjpeg: %d x %d, %d components, YCbCr, SOF0 baseline, "
                 "mean difference from the drawing %.2f levels\n",
                 path.string().c_str(), decoded.width, decoded.height, decoded.components, meanDifference);

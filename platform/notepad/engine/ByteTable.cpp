@@ -25,7 +25,8 @@ ByteResult convertByte(iconv_t cd, std::uint8_t byte, char32_t& out) {
     char* outPtr = reinterpret_cast<char*>(units);
     std::size_t inLeft = 1, outLeft = sizeof units;
     const std::size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    if (r == static_cast<std::size_t>(-1)) return errno == EINVAL ? ByteResult::LongerSequence : ByteResult::NoCharacter;
+    if (r == static_cast<std::size_t>(-1))
+        return errno == EINVAL ? ByteResult::LongerSequence : ByteResult::NoCharacter;
     // A byte that made more than one character (a base letter and a
     // combining mark) is not one character either; the first one is kept.
     if (sizeof units - outLeft < 4) return ByteResult::NoCharacter;
@@ -45,7 +46,8 @@ std::shared_ptr<const ByteTable> buildTable(const std::string& name, std::string
         const ByteResult r = convertByte(cd, static_cast<std::uint8_t>(b), c);
         if (r == ByteResult::LongerSequence) {
             iconv_close(cd);
-            error = "'" + name + "' is not a single-byte encoding (folivex reads UTF-8, UTF-16 and single-byte encodings)";
+            error =
+                "'" + name + "' is not a single-byte encoding (folivex reads UTF-8, UTF-16 and single-byte encodings)";
             return nullptr;
         }
         (*table)[static_cast<std::size_t>(b)] = r == ByteResult::Character ? c : kReplacement;

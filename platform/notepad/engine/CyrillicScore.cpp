@@ -16,12 +16,12 @@ bool isAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' 
 int points(char32_t c) {
     if ((c >= 0x0430 && c <= 0x044F) || c == 0x0451) return 2;  // а..я, ё
     if ((c >= 0x0410 && c <= 0x042F) || c == 0x0401) return 1;  // А..Я, Ё
-    if (c >= 0x0400 && c <= 0x04FF) return -2;                   // other Cyrillic letters
-    if (c < 0xA0 || c == 0xFFFD) return -10;                     // control codes, no character
-    if (c >= 0x2500 && c <= 0x25FF) return -10;                  // box drawing and blocks
-    if (c >= 0x00C0 && c <= 0x02FF) return -10;                  // Latin letters
-    if (c >= 0x0370 && c <= 0x03FF) return -10;                  // Greek
-    return 0;                                                    // punctuation and signs
+    if (c >= 0x0400 && c <= 0x04FF) return -2;                  // other Cyrillic letters
+    if (c < 0xA0 || c == 0xFFFD) return -10;                    // control codes, no character
+    if (c >= 0x2500 && c <= 0x25FF) return -10;                 // box drawing and blocks
+    if (c >= 0x00C0 && c <= 0x02FF) return -10;                 // Latin letters
+    if (c >= 0x0370 && c <= 0x03FF) return -10;                 // Greek
+    return 0;                                                   // punctuation and signs
 }
 
 struct Candidate {

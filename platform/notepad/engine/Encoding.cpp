@@ -122,7 +122,8 @@ EncodingGuess detectEncoding(const std::uint8_t* data, std::uint64_t size) {
     // The detector is sure of Russian once it names a Russian encoding; a
     // text whose high bytes make words of their own is Cyrillic whatever
     // else it says.
-    if (!isRussianEncoding(guess) && highBytesFormWords(data, sniffed(size))) guess = likeliestCyrillic(data, sniffed(size));
+    if (!isRussianEncoding(guess) && highBytesFormWords(data, sniffed(size)))
+        guess = likeliestCyrillic(data, sniffed(size));
     if (guess.empty() || isCp1251(canonical(guess))) return ansi();
     std::string error;
     // Only a single-byte answer is taken: the detector's multi-byte ones
@@ -134,7 +135,8 @@ EncodingGuess detectEncoding(const std::uint8_t* data, std::uint64_t size) {
 std::optional<EncodingGuess> namedEncoding(const std::string& name, const std::uint8_t* data, std::uint64_t size,
                                            std::string& error) {
     const std::string key = canonical(name);
-    if (key == "UTF8") return EncodingGuess{Encoding::Utf8, startsWith(data, size, {0xEF, 0xBB, 0xBF}) ? 3u : 0u, "UTF-8", nullptr};
+    if (key == "UTF8")
+        return EncodingGuess{Encoding::Utf8, startsWith(data, size, {0xEF, 0xBB, 0xBF}) ? 3u : 0u, "UTF-8", nullptr};
     // UTF-16 with no order said follows its mark, and is little-endian without one.
     const bool markLe = startsWith(data, size, {0xFF, 0xFE}), markBe = startsWith(data, size, {0xFE, 0xFF});
     if (key == "UTF16LE" || (key == "UTF16" && !markBe))

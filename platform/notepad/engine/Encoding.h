@@ -22,8 +22,8 @@ enum class Encoding {
 
 struct EncodingGuess {
     Encoding encoding = Encoding::Utf8;
-    std::size_t bomSize = 0;  // bytes of byte-order mark before the text
-    std::string name;         // as iconv names it: "UTF-8", "CP1251", "KOI8-R", ...
+    std::size_t bomSize = 0;                 // bytes of byte-order mark before the text
+    std::string name;                        // as iconv names it: "UTF-8", "CP1251", "KOI8-R", ...
     std::shared_ptr<const ByteTable> table;  // the characters of the 8-bit encodings
 };
 

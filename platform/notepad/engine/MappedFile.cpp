@@ -26,8 +26,7 @@ struct Descriptor {
 
 }  // namespace
 
-MappedFile::MappedFile(const std::uint8_t* data, std::uint64_t size, std::filesystem::path path,
-                       const FileStamp& stamp)
+MappedFile::MappedFile(const std::uint8_t* data, std::uint64_t size, std::filesystem::path path, const FileStamp& stamp)
     : data_(data), size_(size), path_(std::move(path)), stamp_(stamp) {}
 
 std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& path, std::string& error) {

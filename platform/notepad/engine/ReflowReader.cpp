@@ -72,7 +72,7 @@ void ReflowReader::account(char32_t c) {
 
 bool ReflowReader::joins(char32_t following) const {
     if (ink_ == 0 || ink_ < rules_->shortBelow) return false;  // a blank or a short line
-    return following != U'\n' && !isBlank(following);         // not before a blank or indented line
+    return following != U'\n' && !isBlank(following);          // not before a blank or indented line
 }
 
 bool ReflowReader::joinsTight(char32_t following) const {

@@ -162,10 +162,7 @@ std::optional<std::uint64_t> hyphenateWord(ReflowReader& reader, const std::vect
 }  // namespace
 
 TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth, LayoutRules rules)
-    : document_(document),
-      widths_(widths),
-      wrapWidth_(std::max(1, wrapWidth)),
-      tabWidth_(std::max(1, tabWidth)),
+    : document_(document), widths_(widths), wrapWidth_(std::max(1, wrapWidth)), tabWidth_(std::max(1, tabWidth)),
       rules_(rules) {}
 
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
@@ -207,8 +204,8 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
         if (builder.x() + width > wrapWidth_ && !builder.empty()) {
             if (hyphenating && isLetter(c) && word.size() < kLongestWord) {
                 word.push_back(WordLetter{c, charBegin, builder.position()});
-                if (const auto end = hyphenateWord(reader, word, builder, *rules_.hyphenator, widths_.advance(U'-'),
-                                                   wrapWidth_)) {
+                if (const auto end =
+                        hyphenateWord(reader, word, builder, *rules_.hyphenator, widths_.advance(U'-'), wrapWidth_)) {
                     line.end = *end;
                     break;
                 }

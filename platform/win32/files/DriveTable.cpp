@@ -28,15 +28,14 @@ bool namesEqualIgnoreCase(std::u16string_view a, std::u16string_view b) {
 namespace {
 
 bool forbiddenInName(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
-           c == u'*';
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
 bool isDeviceName(std::u16string_view name) {
     std::u16string base(name.substr(0, name.find(u'.')));
     for (auto& c : base) c = foldCase(c);
-    static const char16_t* const kDevices[] = {u"CON", u"PRN", u"AUX", u"NUL", u"COM1", u"COM2", u"COM3",
-                                               u"COM4", u"LPT1", u"LPT2", u"LPT3"};
+    static const char16_t* const kDevices[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2",
+                                               u"COM3", u"COM4", u"LPT1", u"LPT2", u"LPT3"};
     for (const char16_t* d : kDevices)
         if (base == d) return true;
     return false;

@@ -1,12 +1,12 @@
 // Maps Windows paths of the emulated machine onto host paths.
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace win32 {
@@ -57,10 +57,10 @@ public:
     void clear();
 
     struct Resolved {
-        std::filesystem::path host;  // host path, existing components in their on-disk spelling
-        bool exists = false;         // the whole path exists on the host
-        bool parentExists = false;   // every component but the last exists, as folders
-        std::size_t rootLength = 0;  // `host` begins with the mount's host path, this long
+        std::filesystem::path host;      // host path, existing components in their on-disk spelling
+        bool exists = false;             // the whole path exists on the host
+        bool parentExists = false;       // every component but the last exists, as folders
+        std::size_t rootLength = 0;      // `host` begins with the mount's host path, this long
         std::optional<ByteRange> range;  // the part of the file shown, when the path is a file mounted so
     };
 

@@ -109,8 +109,6 @@ EntryFolder::~EntryFolder() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool EntryFolder::status(struct stat& st) const {
-    return ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+bool EntryFolder::status(struct stat& st) const { return ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; }
 
 }  // namespace win32::files

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/win32/Machine.h"
 #include "platform/win32/FaultInjection.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/files/EntryFolder.h"
 #include "platform/win32/files/FileFailure.h"
@@ -197,18 +197,29 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     int flags = O_CLOEXEC | O_NOFOLLOW | (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY);
     bool truncates = false;
     switch (disposition) {
-        case CREATE_NEW:
-            if (exists) {
-                failOn(m, ERROR_FILE_EXISTS, t.windows, host, "it exists already");
-                return invalid();
-            }
-            flags |= O_CREAT | O_EXCL;
-            break;
-        case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; truncates = true; break;
-        case OPEN_EXISTING: break;
-        case OPEN_ALWAYS: flags |= O_CREAT; break;
-        case TRUNCATE_EXISTING: flags |= O_TRUNC; truncates = true; break;
-        default: fail(ERROR_INVALID_PARAMETER); return invalid();
+    case CREATE_NEW:
+        if (exists) {
+            failOn(m, ERROR_FILE_EXISTS, t.windows, host, "it exists already");
+            return invalid();
+        }
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        truncates = true;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        flags |= O_TRUNC;
+        truncates = true;
+        break;
+    default:
+        fail(ERROR_INVALID_PARAMETER);
+        return invalid();
     }
     if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)) {
         failMissing(m, t);
@@ -243,7 +254,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         f->lastWrite = now;
     }
     m.setLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                         : ERROR_SUCCESS);
+                                                                                          : ERROR_SUCCESS);
     return m.objects().add(std::move(f));
 }
 
@@ -325,8 +336,8 @@ void SetLastError(DWORD code) {
     if (Machine* m = current()) m->setLastError(code);
 }
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD /*share*/, LPVOID /*security*/, DWORD disposition,
-                   DWORD /*flags*/, HANDLE /*templateFile*/) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD /*share*/, LPVOID /*security*/, DWORD disposition, DWORD /*flags*/,
+                   HANDLE /*templateFile*/) {
     Machine* m = current();
     if (m == nullptr) return INVALID_HANDLE_VALUE;
     return openFile(*m, resolveAnsi(*m, path), access, disposition);
@@ -363,7 +374,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
         allowed = static_cast<std::size_t>(std::clamp<std::int64_t>(f->failAtByte - f->written, 0, toWrite));
     while (done < toWrite) {
         if (done == allowed) errno = f->failErrno;
-        const ssize_t n = done == allowed ? -1 : ::write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
+        const ssize_t n =
+            done == allowed ? -1 : ::write(f->fd, static_cast<const char*>(buffer) + done, allowed - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (written != nullptr) *written = static_cast<DWORD>(done);
@@ -457,9 +469,14 @@ HFILE _lopen(LPCSTR path, int mode) {
     const Target t = resolveAnsi(*m, path);
     DWORD access = GENERIC_READ;
     switch (mode & 3) {
-        case OF_WRITE: access = GENERIC_WRITE; break;
-        case OF_READWRITE: access = GENERIC_READ | GENERIC_WRITE; break;
-        default: break;
+    case OF_WRITE:
+        access = GENERIC_WRITE;
+        break;
+    case OF_READWRITE:
+        access = GENERIC_READ | GENERIC_WRITE;
+        break;
+    default:
+        break;
     }
     const HANDLE h = openFile(*m, t, access, OPEN_EXISTING);
     return h == INVALID_HANDLE_VALUE ? HFILE_ERROR : static_cast<HFILE>(h);
@@ -543,9 +560,7 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     if (!folder) return FALSE;
     struct stat st {};
     if (!folder->status(st)) return failMissing(*m, t);
-    if (S_ISLNK(st.st_mode))
-        return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(),
-                      kIsLink);
+    if (S_ISLNK(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(), kIsLink);
     const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
     const bool ok = files::setAttributes(fd, attributes);

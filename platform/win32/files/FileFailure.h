@@ -8,11 +8,11 @@
 namespace win32 {
 
 struct FileFailure {
-    std::uint64_t serial = 0;   // counts failures; 0 = none yet
-    unsigned long code = 0;     // the Windows error the call reported
+    std::uint64_t serial = 0;  // counts failures; 0 = none yet
+    unsigned long code = 0;    // the Windows error the call reported
     std::u16string windowsPath;
     std::string hostPath;
-    std::string reason;         // "No space left on device", "it is read-only", ...
+    std::string reason;  // "No space left on device", "it is read-only", ...
 };
 
 }  // namespace win32

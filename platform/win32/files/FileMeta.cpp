@@ -15,8 +15,8 @@ namespace {
 
 constexpr const char* kAttrName = "user.folivex.attributes";
 constexpr const char* kCreatedName = "user.folivex.created";
-constexpr DWORD kStoredMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                              FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kStoredMask =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 std::int64_t ticksOf(const struct timespec& ts) {
     return Clock::kUnixEpoch + static_cast<std::int64_t>(ts.tv_sec) * Clock::kTicksPerSecond + ts.tv_nsec / 100;
@@ -43,7 +43,8 @@ DWORD attributesOf(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     DWORD a = 0;
     DWORD stored = 0;
-    const bool hasStored = ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == static_cast<ssize_t>(sizeof stored);
+    const bool hasStored =
+        ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == static_cast<ssize_t>(sizeof stored);
     if (S_ISDIR(st.st_mode)) {
         a |= FILE_ATTRIBUTE_DIRECTORY;
         if (hasStored) a |= stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
@@ -132,24 +133,38 @@ std::int64_t fromFileTime(const FILETIME& ft) {
 
 DWORD errorFromErrno(int err, bool parentMissing) {
     switch (err) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR: return ERROR_ACCESS_DENIED;
-        case EEXIST: return ERROR_ALREADY_EXISTS;
-        case ENOSPC:
-        case EDQUOT: return ERROR_DISK_FULL;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        case ENAMETOOLONG: return ERROR_INVALID_NAME;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case EIO: return ERROR_WRITE_FAULT;
-        case EFBIG: return ERROR_FILE_TOO_LARGE;
-        case ELOOP: return ERROR_ACCESS_DENIED;
-        default: return ERROR_ACCESS_DENIED;
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return parentMissing ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_ALREADY_EXISTS;
+    case ENOSPC:
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG:
+        return ERROR_INVALID_NAME;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EIO:
+        return ERROR_WRITE_FAULT;
+    case EFBIG:
+        return ERROR_FILE_TOO_LARGE;
+    case ELOOP:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_ACCESS_DENIED;
     }
 }
 

@@ -21,11 +21,11 @@ public:
     std::filesystem::path host;
     std::u16string windowsPath;  // as the program named it, for error messages
     bool canWrite = false;
-    bool wrote = false;        // its times must be the machine's at close
-    bool timesSet = false;     // SetFileTime took over
+    bool wrote = false;     // its times must be the machine's at close
+    bool timesSet = false;  // SetFileTime took over
     std::int64_t lastWrite = 0;
-    std::int64_t written = 0;     // bytes written through this handle
-    std::int64_t failAtByte = -1; // a planned write failure (test switch)
+    std::int64_t written = 0;      // bytes written through this handle
+    std::int64_t failAtByte = -1;  // a planned write failure (test switch)
     int failErrno = 0;
 };
 

@@ -6,8 +6,8 @@
 
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
-#include "platform/win32/pixels/RowConvert.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/pixels/RowConvert.h"
 
 using namespace win32;
 using win32::gdi::lookup;
@@ -17,7 +17,8 @@ namespace {
 // Refuses sizes whose pixel memory does not fit a signed 32-bit byte count.
 bool sizeFits(int width, int height, pixels::Format f) {
     if (width <= 0 || height <= 0) return false;
-    const auto bytes = static_cast<unsigned long long>(pixels::strideFor(f, width)) * static_cast<unsigned long long>(height);
+    const auto bytes =
+        static_cast<unsigned long long>(pixels::strideFor(f, width)) * static_cast<unsigned long long>(height);
     return bytes <= static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max());
 }
 
@@ -36,7 +37,8 @@ HBITMAP addBitmap(Machine& m, int width, int height, pixels::Format f, bool dib)
 // bitmap makes monochrome ones.
 pixels::Format compatibleFormat(Machine& m, const DeviceContext& dc) {
     if (dc.type == DeviceContext::Type::Memory) {
-        if (Bitmap* b = m.objects().get<Bitmap>(dc.bitmap); b != nullptr && b->surface.format() == pixels::Format::Mono1)
+        if (Bitmap* b = m.objects().get<Bitmap>(dc.bitmap);
+            b != nullptr && b->surface.format() == pixels::Format::Mono1)
             return pixels::Format::Mono1;
     }
     return pixels::Format::Bgrx32;
@@ -49,9 +51,7 @@ struct ScanLines {
     UINT last;           // one past the last scan line
     std::size_t stride;  // bytes per scan line in caller memory
     // Scan line r counts from the bottom in a bottom-up DIB.
-    int rowOf(UINT r, int height) const {
-        return bottomUp ? height - 1 - static_cast<int>(r) : static_cast<int>(r);
-    }
+    int rowOf(UINT r, int height) const { return bottomUp ? height - 1 - static_cast<int>(r) : static_cast<int>(r); }
 };
 
 std::optional<ScanLines> scanLines(const BITMAPINFOHEADER& h, int width, int height, UINT start, UINT lines) {
@@ -123,7 +123,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         h.biPlanes = 1;
         h.biBitCount = 24;
         h.biCompression = BI_RGB;
-        h.biSizeImage = static_cast<DWORD>(pixels::strideFor(pixels::Format::Bgr24, width) * static_cast<std::size_t>(height));
+        h.biSizeImage =
+            static_cast<DWORD>(pixels::strideFor(pixels::Format::Bgr24, width) * static_cast<std::size_t>(height));
         return height;
     }
     const auto span = scanLines(h, width, height, start, lines);
@@ -136,18 +137,20 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         auto* out = static_cast<std::uint8_t*>(bits) + (r - start) * stride;
         const std::uint8_t* in = s->row(y);
         switch (s->format()) {
-            case pixels::Format::Bgr24: std::memcpy(out, in, stride); break;
-            case pixels::Format::Bgrx32:
-                pixels::rowBgrx32ToBgr24(in, out, width);
-                std::memset(out + static_cast<std::size_t>(width) * 3, 0, stride - static_cast<std::size_t>(width) * 3);
-                break;
-            case pixels::Format::Mono1:
-                for (int x = 0; x < width; ++x) {
-                    const std::uint8_t v = ((in[x >> 3] >> (7 - (x & 7))) & 1) ? 0xFF : 0x00;
-                    out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = v;
-                }
-                std::memset(out + static_cast<std::size_t>(width) * 3, 0, stride - static_cast<std::size_t>(width) * 3);
-                break;
+        case pixels::Format::Bgr24:
+            std::memcpy(out, in, stride);
+            break;
+        case pixels::Format::Bgrx32:
+            pixels::rowBgrx32ToBgr24(in, out, width);
+            std::memset(out + static_cast<std::size_t>(width) * 3, 0, stride - static_cast<std::size_t>(width) * 3);
+            break;
+        case pixels::Format::Mono1:
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t v = ((in[x >> 3] >> (7 - (x & 7))) & 1) ? 0xFF : 0x00;
+                out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = v;
+            }
+            std::memset(out + static_cast<std::size_t>(width) * 3, 0, stride - static_cast<std::size_t>(width) * 3);
+            break;
         }
     }
     return static_cast<int>(last - start);
@@ -169,12 +172,16 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
         const auto* in = static_cast<const std::uint8_t*>(bits) + (r - start) * stride;
         std::uint8_t* out = b->surface.row(y);
         switch (b->surface.format()) {
-            case pixels::Format::Bgr24: std::memcpy(out, in, stride); break;
-            case pixels::Format::Bgrx32: pixels::rowBgr24ToBgrx32(in, out, width); break;
-            case pixels::Format::Mono1:
-                for (int x = 0; x < width; ++x)
-                    b->surface.setPixel(x, y, (in[x * 3] | in[x * 3 + 1] | in[x * 3 + 2]) ? 0xFFFFFFu : 0u);
-                break;
+        case pixels::Format::Bgr24:
+            std::memcpy(out, in, stride);
+            break;
+        case pixels::Format::Bgrx32:
+            pixels::rowBgr24ToBgrx32(in, out, width);
+            break;
+        case pixels::Format::Mono1:
+            for (int x = 0; x < width; ++x)
+                b->surface.setPixel(x, y, (in[x * 3] | in[x * 3 + 1] | in[x * 3 + 2]) ? 0xFFFFFFu : 0u);
+            break;
         }
     }
     return static_cast<int>(last - start);

@@ -39,28 +39,29 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     Object* o = m->objects().find(object);
     if (o == nullptr) return 0;
     switch (o->kind()) {
-        case ObjectKind::Bitmap: {
-            auto* b = static_cast<Bitmap*>(o);
-            if (d->type != DeviceContext::Type::Memory) return 0;
-            if (d->bitmap == object) return object;
-            if (!b->stock && b->selectedInto != 0) return 0;  // already selected elsewhere
-            const HBITMAP previous = d->bitmap;
-            if (Bitmap* p = lookup<Bitmap>(previous); p != nullptr && p->selectedInto == dc) p->selectedInto = 0;
-            if (!b->stock) b->selectedInto = dc;
-            d->bitmap = object;
-            return previous;
-        }
-        case ObjectKind::Brush: {
-            const HBRUSH previous = d->brush;
-            d->brush = object;
-            return previous;
-        }
-        case ObjectKind::Font: {
-            const HFONT previous = d->font;
-            d->font = object;
-            return previous;
-        }
-        default: return 0;
+    case ObjectKind::Bitmap: {
+        auto* b = static_cast<Bitmap*>(o);
+        if (d->type != DeviceContext::Type::Memory) return 0;
+        if (d->bitmap == object) return object;
+        if (!b->stock && b->selectedInto != 0) return 0;  // already selected elsewhere
+        const HBITMAP previous = d->bitmap;
+        if (Bitmap* p = lookup<Bitmap>(previous); p != nullptr && p->selectedInto == dc) p->selectedInto = 0;
+        if (!b->stock) b->selectedInto = dc;
+        d->bitmap = object;
+        return previous;
+    }
+    case ObjectKind::Brush: {
+        const HBRUSH previous = d->brush;
+        d->brush = object;
+        return previous;
+    }
+    case ObjectKind::Font: {
+        const HFONT previous = d->font;
+        d->font = object;
+        return previous;
+    }
+    default:
+        return 0;
     }
 }
 
@@ -70,19 +71,20 @@ BOOL DeleteObject(HGDIOBJ object) {
     Object* o = m->objects().find(object);
     if (o == nullptr) return FALSE;
     switch (o->kind()) {
-        case ObjectKind::Bitmap: {
-            auto* b = static_cast<Bitmap*>(o);
-            if (b->stock) return TRUE;
-            if (b->selectedInto != 0) return FALSE;
-            break;
-        }
-        case ObjectKind::Brush:
-            if (static_cast<Brush*>(o)->stock) return TRUE;
-            break;
-        case ObjectKind::Font:
-            if (static_cast<Font*>(o)->stock) return TRUE;
-            break;
-        default: return FALSE;
+    case ObjectKind::Bitmap: {
+        auto* b = static_cast<Bitmap*>(o);
+        if (b->stock) return TRUE;
+        if (b->selectedInto != 0) return FALSE;
+        break;
+    }
+    case ObjectKind::Brush:
+        if (static_cast<Brush*>(o)->stock) return TRUE;
+        break;
+    case ObjectKind::Font:
+        if (static_cast<Font*>(o)->stock) return TRUE;
+        break;
+    default:
+        return FALSE;
     }
     m->objects().remove(object);
     return TRUE;
@@ -100,8 +102,8 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID out) {
     bm.bmHeight = b->surface.height();
     const int bpp = pixels::bitsPerPixel(b->surface.format());
     // Device-dependent bitmaps report rows padded to 16 bits; DIB sections their own stride.
-    bm.bmWidthBytes = b->dibSection ? static_cast<LONG>(b->surface.stride())
-                                    : static_cast<LONG>(((bm.bmWidth * bpp + 15) / 16) * 2);
+    bm.bmWidthBytes =
+        b->dibSection ? static_cast<LONG>(b->surface.stride()) : static_cast<LONG>(((bm.bmWidth * bpp + 15) / 16) * 2);
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(bpp);
     bm.bmBits = b->dibSection ? b->surface.bits() : nullptr;

@@ -19,19 +19,20 @@ void deleteSurfaceDC(ObjectTable& objects, HDC dc) {
 
 pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc) {
     switch (dc.type) {
-        case DeviceContext::Type::Screen: return &machine.desktop().screen();
-        case DeviceContext::Type::Surface:
-            // A GetDC context of a window reaches the picture through the window,
-            // so it draws nothing once the window is destroyed.
-            if (dc.window != 0) {
-                Window* w = machine.desktop().get(dc.window);
-                return w != nullptr ? &w->backing : nullptr;
-            }
-            return dc.target;
-        case DeviceContext::Type::Memory: {
-            Bitmap* b = machine.objects().get<Bitmap>(dc.bitmap);
-            return b != nullptr && b->surface.valid() ? &b->surface : nullptr;
+    case DeviceContext::Type::Screen:
+        return &machine.desktop().screen();
+    case DeviceContext::Type::Surface:
+        // A GetDC context of a window reaches the picture through the window,
+        // so it draws nothing once the window is destroyed.
+        if (dc.window != 0) {
+            Window* w = machine.desktop().get(dc.window);
+            return w != nullptr ? &w->backing : nullptr;
         }
+        return dc.target;
+    case DeviceContext::Type::Memory: {
+        Bitmap* b = machine.objects().get<Bitmap>(dc.bitmap);
+        return b != nullptr && b->surface.valid() ? &b->surface : nullptr;
+    }
     }
     return nullptr;
 }

@@ -8,7 +8,7 @@ namespace win32 {
 class ObjectTable;
 class Machine;
 class DeviceContext;
-}
+}  // namespace win32
 
 namespace win32::gdi {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/files/DriveTable.h"
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/text/Font.h"
 

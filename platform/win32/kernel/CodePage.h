@@ -21,7 +21,7 @@ public:
 
 private:
     unsigned ansi_;
-    void* toAnsi_ = nullptr;    // iconv descriptors, opened once
+    void* toAnsi_ = nullptr;  // iconv descriptors, opened once
     void* fromAnsi_ = nullptr;
 };
 

@@ -12,9 +12,12 @@ namespace win32::pixels {
 
 int bitsPerPixel(Format f) {
     switch (f) {
-        case Format::Mono1: return 1;
-        case Format::Bgr24: return 24;
-        case Format::Bgrx32: return 32;
+    case Format::Mono1:
+        return 1;
+    case Format::Bgr24:
+        return 24;
+    case Format::Bgrx32:
+        return 32;
     }
     return 32;
 }
@@ -22,16 +25,18 @@ int bitsPerPixel(Format f) {
 std::size_t strideFor(Format f, int width) {
     const auto w = static_cast<std::size_t>(std::max(width, 0));
     switch (f) {
-        case Format::Mono1: return ((w + 15) / 16) * 2;
-        case Format::Bgr24: return (w * 3 + 3) & ~static_cast<std::size_t>(3);
-        case Format::Bgrx32: return w * 4;
+    case Format::Mono1:
+        return ((w + 15) / 16) * 2;
+    case Format::Bgr24:
+        return (w * 3 + 3) & ~static_cast<std::size_t>(3);
+    case Format::Bgrx32:
+        return w * 4;
     }
     return w * 4;
 }
 
 Rect intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.empty()) return Rect{};
     return r;
 }
@@ -79,50 +84,50 @@ namespace {
 
 inline std::uint32_t readPixel(const std::uint8_t* row, Format f, int x) {
     switch (f) {
-        case Format::Bgrx32: {
-            const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-            return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                   (static_cast<std::uint32_t>(p[0]) << 16);
-        }
-        case Format::Bgr24: {
-            const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-            return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                   (static_cast<std::uint32_t>(p[0]) << 16);
-        }
-        case Format::Mono1: {
-            const bool white = (row[x >> 3] >> (7 - (x & 7))) & 1;
-            return white ? 0xFFFFFFu : 0u;
-        }
+    case Format::Bgrx32: {
+        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
+        return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[0]) << 16);
+    }
+    case Format::Bgr24: {
+        const std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+        return static_cast<std::uint32_t>(p[2]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[0]) << 16);
+    }
+    case Format::Mono1: {
+        const bool white = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        return white ? 0xFFFFFFu : 0u;
+    }
     }
     return 0;
 }
 
 inline void writePixel(std::uint8_t* row, Format f, int x, std::uint32_t c) {
     switch (f) {
-        case Format::Bgrx32: {
-            std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-            p[3] = 0;
-            break;
+    case Format::Bgrx32: {
+        std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
+        p[0] = static_cast<std::uint8_t>(c >> 16);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c);
+        p[3] = 0;
+        break;
+    }
+    case Format::Bgr24: {
+        std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
+        p[0] = static_cast<std::uint8_t>(c >> 16);
+        p[1] = static_cast<std::uint8_t>(c >> 8);
+        p[2] = static_cast<std::uint8_t>(c);
+        break;
+    }
+    case Format::Mono1: {
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if ((c & 0xFFFFFFu) != 0) {
+            row[x >> 3] |= bit;
+        } else {
+            row[x >> 3] &= static_cast<std::uint8_t>(~bit);
         }
-        case Format::Bgr24: {
-            std::uint8_t* p = row + static_cast<std::size_t>(x) * 3;
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-            break;
-        }
-        case Format::Mono1: {
-            const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-            if ((c & 0xFFFFFFu) != 0) {
-                row[x >> 3] |= bit;
-            } else {
-                row[x >> 3] &= static_cast<std::uint8_t>(~bit);
-            }
-            break;
-        }
+        break;
+    }
     }
 }
 
@@ -180,8 +185,8 @@ void Surface::fill(const Rect& r, std::uint32_t colorref) {
     }
 }
 
-void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* src, int sx, int sy,
-          std::uint32_t rop, std::uint32_t brush, const MonoColours& mono) {
+void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* src, int sx, int sy, std::uint32_t rop,
+          std::uint32_t brush, const MonoColours& mono) {
     if (!dst.valid() || width <= 0 || height <= 0) return;
     const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
     const bool needSrc = usesSource(op);
@@ -224,9 +229,11 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
                 std::memmove(d + static_cast<std::size_t>(dx + x0) * bpp, s + static_cast<std::size_t>(sx + x0) * bpp,
                              static_cast<std::size_t>(n) * bpp);
             } else if (sf == Format::Bgrx32 && df == Format::Bgr24) {
-                rowBgrx32ToBgr24(s + static_cast<std::size_t>(sx + x0) * 4, d + static_cast<std::size_t>(dx + x0) * 3, n);
+                rowBgrx32ToBgr24(s + static_cast<std::size_t>(sx + x0) * 4, d + static_cast<std::size_t>(dx + x0) * 3,
+                                 n);
             } else if (sf == Format::Bgr24 && df == Format::Bgrx32) {
-                rowBgr24ToBgrx32(s + static_cast<std::size_t>(sx + x0) * 3, d + static_cast<std::size_t>(dx + x0) * 4, n);
+                rowBgr24ToBgrx32(s + static_cast<std::size_t>(sx + x0) * 3, d + static_cast<std::size_t>(dx + x0) * 4,
+                                 n);
             } else {
                 // The other format pairs, monochrome among them.
                 for (int k2 = 0, i = pixelsLeft ? x1 - 1 : x0; k2 < n; ++k2, i += pixelsLeft ? -1 : 1)
@@ -249,8 +256,8 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
     }
 }
 
-void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWidth, int maskHeight,
-               int maskPitch, std::uint32_t colorref, const Rect& clip) {
+void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWidth, int maskHeight, int maskPitch,
+               std::uint32_t colorref, const Rect& clip) {
     const Rect area = intersect(intersect(clip, dst.bounds()), Rect{x, y, x + maskWidth, y + maskHeight});
     if (area.empty() || !dst.valid()) return;
     const int cr = static_cast<int>(colorref & 0xFF);

@@ -88,14 +88,14 @@ struct MonoColours {
 // applying the ternary raster operation rop (its high byte selects the
 // function of pattern, source and destination). The block is clipped to
 // both surfaces. brush is the solid pattern colour (COLORREF).
-void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* src, int sx, int sy,
-          std::uint32_t rop, std::uint32_t brush, const MonoColours& mono);
+void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* src, int sx, int sy, std::uint32_t rop,
+          std::uint32_t brush, const MonoColours& mono);
 
 // Writes one colour into the pixels where the 8-bit coverage mask is non-zero,
 // blending by coverage (for anti-aliased text). mask is maskWidth × maskHeight,
 // its rows maskPitch bytes apart; it lands with its top-left corner at (x, y)
 // and is clipped to clip and the surface.
-void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWidth, int maskHeight,
-               int maskPitch, std::uint32_t colorref, const Rect& clip);
+void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWidth, int maskHeight, int maskPitch,
+               std::uint32_t colorref, const Rect& clip);
 
 }  // namespace win32::pixels

@@ -83,7 +83,7 @@ struct Font::Impl {
     // Faces that lend the characters this one lacks, found on first need.
     std::unique_ptr<FallbackFonts> fallbackFonts;
     std::vector<std::pair<std::string, std::unique_ptr<Impl>>> lenders;  // "path#index" -> face
-    std::unordered_map<char32_t, Impl*> borrowed;  // nullptr: no font has it
+    std::unordered_map<char32_t, Impl*> borrowed;                        // nullptr: no font has it
 
     std::mutex mutex;
     std::vector<int> bmpAdvances;  // filled lazily; kUnknownAdvance until measured
@@ -230,7 +230,8 @@ void Font::draw(pixels::Surface& dst, int x, int y, std::u16string_view text, st
         if (!g.coverage.empty()) {
             const pixels::Rect box{pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.height};
             if (!pixels::intersect(box, area).empty())
-                pixels::blendMask(dst, box.left, box.top, g.coverage.data(), g.width, g.height, g.width, colorref, area);
+                pixels::blendMask(dst, box.left, box.top, g.coverage.data(), g.width, g.height, g.width, colorref,
+                                  area);
         }
         pen += g.advance;
     }

@@ -22,8 +22,8 @@ const char* messageFor(FT_Error code) {
     // FreeType's error list expands into a switch over its codes.
 #undef FTERRORS_H_
 #define FT_ERROR_START_LIST switch (code) {
-#define FT_ERRORDEF(e, v, s) \
-    case v:                  \
+#define FT_ERRORDEF(e, v, s)                                                                                           \
+    case v:                                                                                                            \
         return s;
 #define FT_ERROR_END_LIST }
 #include FT_ERRORS_H

@@ -12,9 +12,7 @@ void fillSolid(HDC dc, const RECT& r, COLORREF colour) {
 
 namespace {
 
-void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
-    fillSolid(dc, RECT{x0, y0, x1, y1}, c);
-}
+void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) { fillSolid(dc, RECT{x0, y0, x1, y1}, c); }
 
 void edgePair(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
     line(dc, r.left, r.top, r.right, r.top + 1, topLeft);
@@ -31,7 +29,8 @@ void drawEdge(HDC dc, const RECT& r, bool raised, int depth) {
         if (depth > 1) edgePair(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kFaceColour, kShadowColour);
     } else {
         edgePair(dc, r, kShadowColour, kHighlightColour);
-        if (depth > 1) edgePair(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kDarkShadowColour, kFaceColour);
+        if (depth > 1)
+            edgePair(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kDarkShadowColour, kFaceColour);
     }
 }
 

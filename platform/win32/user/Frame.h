@@ -9,12 +9,12 @@
 namespace win32 {
 
 struct FrameStyle {
-    int border = 3;          // 3 for a fixed single border, 4 for a sizable one
+    int border = 3;  // 3 for a fixed single border, 4 for a sizable one
     int captionHeight = 18;
     bool active = true;
     bool closeBox = true;
     bool minMaxBoxes = false;
-    HBITMAP icon = 0;        // drawn at 16 × 16 at the caption's left, when set
+    HBITMAP icon = 0;  // drawn at 16 × 16 at the caption's left, when set
 };
 
 constexpr COLORREF kFaceColour = RGB(192, 192, 192);

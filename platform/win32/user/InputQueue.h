@@ -15,8 +15,8 @@ struct InputEvent {
     BYTE vk = 0;
     bool down = false;  // Key
     DWORD mouseFlags = 0;
-    int x = 0, y = 0;   // Mouse: screen position
-    HWND window = 0;    // Close
+    int x = 0, y = 0;  // Mouse: screen position
+    HWND window = 0;   // Close
 };
 
 class InputQueue {

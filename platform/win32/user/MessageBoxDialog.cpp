@@ -84,9 +84,9 @@ std::vector<std::u16string> wrapText(HDC dc, std::u16string_view text, int maxWi
             while (word.size() > 1 && extent(dc, word) > maxWidth) {
                 int fit = 0;
                 SIZE size{};
-                GetTextExtentExPointW(dc, word.c_str(), static_cast<int>(word.size()), maxWidth, &fit, nullptr,
-                                      &size);
-                const std::size_t cut = static_cast<std::size_t>(std::clamp<int>(fit, 1, static_cast<int>(word.size())));
+                GetTextExtentExPointW(dc, word.c_str(), static_cast<int>(word.size()), maxWidth, &fit, nullptr, &size);
+                const std::size_t cut =
+                    static_cast<std::size_t>(std::clamp<int>(fit, 1, static_cast<int>(word.size())));
                 lines.push_back(word.substr(0, cut));
                 word.erase(0, cut);
             }
@@ -142,16 +142,16 @@ public:
     // What the modal loop lets through: the box's own clicks, and keys while it has the focus.
     bool accepts(const InputEvent& e) const {
         switch (e.type) {
-            case InputEvent::Type::Key:
-                return machine_.desktop().focus() == hwnd_;
-            case InputEvent::Type::Mouse: {
-                const RECT& r = layout_.window;
-                const bool over = inside(r, e.x, e.y) && machine_.desktop().windowAt(e.x, e.y) == hwnd_;
-                if (e.mouseFlags & MOUSEEVENTF_LEFTDOWN) return over;
-                return over || machine_.input().capture == hwnd_;
-            }
-            case InputEvent::Type::Close:
-                return true;
+        case InputEvent::Type::Key:
+            return machine_.desktop().focus() == hwnd_;
+        case InputEvent::Type::Mouse: {
+            const RECT& r = layout_.window;
+            const bool over = inside(r, e.x, e.y) && machine_.desktop().windowAt(e.x, e.y) == hwnd_;
+            if (e.mouseFlags & MOUSEEVENTF_LEFTDOWN) return over;
+            return over || machine_.input().capture == hwnd_;
+        }
+        case InputEvent::Type::Close:
+            return true;
         }
         return false;
     }
@@ -227,8 +227,8 @@ private:
         const std::u16string_view label = u"OK";
         SIZE size{};
         GetTextExtentPoint32W(dc, label.data(), static_cast<int>(label.size()), &size);
-        TextOutW(dc, b.left + (b.right - b.left - size.cx) / 2, b.top + (b.bottom - b.top - size.cy) / 2,
-                 label.data(), static_cast<int>(label.size()));
+        TextOutW(dc, b.left + (b.right - b.left - size.cx) / 2, b.top + (b.bottom - b.top - size.cy) / 2, label.data(),
+                 static_cast<int>(label.size()));
     }
 
     Machine& machine_;

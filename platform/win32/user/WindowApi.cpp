@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/win32/Machine.h"
-#include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/files/DriveTable.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel32.h"
+#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user32.h"
 
 using namespace win32;

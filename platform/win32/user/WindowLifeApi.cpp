@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/win32/Machine.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/kernel32.h"
+#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user32.h"
 
 using namespace win32;
