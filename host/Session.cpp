@@ -60,16 +60,15 @@ std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, 
     config.notepad.pixelSize = pixelSize;
     if (wanted.empty()) return std::nullopt;
     const bool isFile = win32::text::isFontPath(wanted);
-    std::string error;
-    const auto font = win32::text::openFont(
-        win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize}, error);
-    if (!font) return error;
+    const auto font =
+        win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize});
+    if (!font) return font.error();
     if (!isFile) {
         config.notepad.font = wanted;
         return std::nullopt;
     }
     config.fontFile = fs::absolute(wanted);
-    config.notepad.font = font->familyName();
+    config.notepad.font = (*font)->familyName();
     // Under a name of our own: the host's file name may hold characters a Windows name may not.
     config.notepad.fontFile = std::u16string(win32::kFontsFolder) + u"\\folivex-font";
     return std::nullopt;

@@ -16,10 +16,9 @@ inline constexpr std::uint32_t kWhite = 0xFFFFFF;
 inline constexpr std::uint32_t kBlack = 0x000000;
 
 inline std::shared_ptr<Font> openOrFail(const FontRequest& request) {
-    std::string error;
-    std::shared_ptr<Font> font = openFont(request, error);
-    EXPECT_NE(font, nullptr) << error;
-    return font;
+    const Result<std::shared_ptr<Font>> font = openFont(request);
+    EXPECT_TRUE(font) << font.error();
+    return font ? *font : nullptr;
 }
 
 inline pixels::Surface whiteSurface(int width, int height, pixels::Format format = pixels::Format::Bgrx32) {

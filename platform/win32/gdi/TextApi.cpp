@@ -19,13 +19,13 @@ constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr int kDefaultPixels = 13;
 
 std::shared_ptr<text::Font> openWithFallback(text::FontRequest request) {
-    std::string error;
-    if (auto f = text::openFont(request, error)) return f;
+    if (auto f = text::openFont(request)) return *f;
     // Like Windows, an unknown face name gets the closest font there is.
     request.family = kFallbackFamily;
-    if (auto f = text::openFont(request, error)) return f;
+    if (auto f = text::openFont(request)) return *f;
     request.family = "sans-serif";
-    return text::openFont(request, error);
+    auto f = text::openFont(request);
+    return f ? *f : nullptr;
 }
 
 HFONT makeFont(Machine& m, const LOGFONTW& lf, bool stock) {
@@ -90,10 +90,9 @@ int AddFontResourceExA(LPCSTR path, DWORD /*flags*/, LPVOID /*reserved*/) {
     if (m == nullptr || path == nullptr) return 0;
     const auto r = m->drives().resolve(m->codePage().fromAnsi(path));
     if (!r || !r->exists) return 0;
-    std::string error;
-    const auto font = text::openFont(text::FontRequest{r->host.string(), kDefaultPixels}, error);
+    const auto font = text::openFont(text::FontRequest{r->host.string(), kDefaultPixels});
     if (!font) return 0;
-    const std::u16string family = utf8ToUtf16(font->familyName());
+    const std::u16string family = utf8ToUtf16((*font)->familyName());
     if (family.empty()) return 0;
     m->stock().addedFonts.emplace_back(family, r->host.string());
     return 1;

@@ -8,7 +8,7 @@ ModuleTable::~ModuleTable() {
     for (auto& e : entries_) ::dlclose(e.dl);
 }
 
-std::uint32_t ModuleTable::load(const std::string& hostPath, std::string& error) {
+Result<std::uint32_t> ModuleTable::load(const std::string& hostPath) {
     for (auto& e : entries_) {
         if (e.path == hostPath) {
             ++e.refs;
@@ -18,8 +18,7 @@ std::uint32_t ModuleTable::load(const std::string& hostPath, std::string& error)
     void* dl = ::dlopen(hostPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (dl == nullptr) {
         const char* why = ::dlerror();
-        error = why != nullptr ? why : "cannot load module";
-        return 0;
+        return Failure{why != nullptr ? why : "cannot load module"};
     }
     const std::uint32_t h = next_;
     next_ += 4;

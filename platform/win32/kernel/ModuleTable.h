@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Result.h"
+
 namespace win32 {
 
 class ModuleTable {
 public:
     ~ModuleTable();
-    // Returns a module handle for a host shared object; loads it at most once.
-    std::uint32_t load(const std::string& hostPath, std::string& error);
+    // A module handle for a host shared object, loaded at most once, or the
+    // loader's reason why not.
+    Result<std::uint32_t> load(const std::string& hostPath);
     void* symbol(std::uint32_t module, const char* name) const;
     bool release(std::uint32_t module);
 

@@ -69,10 +69,12 @@ HMODULE LoadLibraryA(LPCSTR name) {
         SetLastError(kErrorModNotFound);
         return 0;
     }
-    std::string error;
-    const HMODULE h = m->modules().load(r->host.string(), error);
-    if (h == 0) SetLastError(kErrorModNotFound);
-    return h;
+    const Result<HMODULE> h = m->modules().load(r->host.string());
+    if (!h) {
+        SetLastError(kErrorModNotFound);
+        return 0;
+    }
+    return *h;
 }
 
 void* GetProcAddress(HMODULE module, LPCSTR name) {

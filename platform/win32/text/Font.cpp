@@ -135,10 +135,9 @@ struct Font::Impl {
         const std::string key = file->path + "#" + std::to_string(file->faceIndex);
         for (auto& [k, impl] : lenders)
             if (k == key) return FT_Get_Char_Index(impl->face, c) != 0 ? impl.get() : nullptr;
-        std::string error;
-        FT_Face lent = openFace(*file, request.pixelHeight, error);
-        if (lent == nullptr) return nullptr;
-        auto impl = makeImpl(lent, request);
+        const Result<FT_Face> lent = openFace(*file, request.pixelHeight);
+        if (!lent) return nullptr;
+        auto impl = makeImpl(*lent, request);
         if (FT_Get_Char_Index(impl->face, c) == 0) impl.reset();
         Impl* raw = impl.get();
         if (impl) lenders.emplace_back(key, std::move(impl));

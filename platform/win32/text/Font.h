@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/Result.h"
 #include "platform/win32/pixels/Surface.h"
 
 namespace win32::text {
@@ -72,8 +73,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Opens (or takes from the process-wide cache) the font for a request.
-// On failure returns nullptr and puts the reason in error.
-std::shared_ptr<Font> openFont(const FontRequest& request, std::string& error);
+// Opens (or takes from the process-wide cache) the font for a request, or
+// says why there is none.
+Result<std::shared_ptr<Font>> openFont(const FontRequest& request);
 
 }  // namespace win32::text

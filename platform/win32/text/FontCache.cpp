@@ -28,29 +28,22 @@ FontCache& cache() {
     return c;
 }
 
-std::shared_ptr<Font> openUncached(const FontRequest& request, std::string& error) {
-    if (request.family.empty()) {
-        error = "font not found: no family given";
-        return nullptr;
-    }
-    if (request.pixelHeight <= 0 || request.pixelHeight > kMaxPixelHeight) {
-        error = "invalid font size for " + request.family + ": " + std::to_string(request.pixelHeight) + " pixels";
-        return nullptr;
-    }
-    FontFile file;
-    if (isFontPath(request.family)) {
-        file.path = request.family;
-    } else if (!locateFont(request, file, error)) {
-        return nullptr;
-    }
-    FT_Face face = openFace(file, request.pixelHeight, error);
-    if (face == nullptr) return nullptr;
-    return makeFont(face, request);
+Result<std::shared_ptr<Font>> openUncached(const FontRequest& request) {
+    if (request.family.empty()) return Failure{"font not found: no family given"};
+    if (request.pixelHeight <= 0 || request.pixelHeight > kMaxPixelHeight)
+        return Failure{"invalid font size for " + request.family + ": " + std::to_string(request.pixelHeight) +
+                       " pixels"};
+    Result<FontFile> file =
+        isFontPath(request.family) ? Result<FontFile>(FontFile{request.family}) : locateFont(request);
+    if (!file) return Failure{file.error()};
+    const Result<FT_Face> face = openFace(*file, request.pixelHeight);
+    if (!face) return Failure{face.error()};
+    return makeFont(*face, request);
 }
 
 }  // namespace
 
-std::shared_ptr<Font> openFont(const FontRequest& request, std::string& error) {
+Result<std::shared_ptr<Font>> openFont(const FontRequest& request) {
     FontCache& c = cache();
     std::lock_guard lock(c.mutex);
     for (auto it = c.entries.begin(); it != c.entries.end(); ++it) {
@@ -59,9 +52,9 @@ std::shared_ptr<Font> openFont(const FontRequest& request, std::string& error) {
             return c.entries.front().second;
         }
     }
-    std::shared_ptr<Font> font = openUncached(request, error);
-    if (!font) return nullptr;
-    c.entries.emplace_front(request, font);
+    Result<std::shared_ptr<Font>> font = openUncached(request);
+    if (!font) return font;
+    c.entries.emplace_front(request, *font);
     if (c.entries.size() > kCacheCapacity) c.entries.pop_back();
     return font;
 }

@@ -26,38 +26,28 @@ FT_Error selectNearestStrike(FT_Face face, int pixelHeight) {
 
 }  // namespace
 
-FT_Face openFace(const FontFile& file, int pixelHeight, std::string& error) {
+Result<FT_Face> openFace(const FontFile& file, int pixelHeight) {
     const std::string prefix = "cannot load font file " + file.path + ": ";
     struct stat st {};
-    if (::stat(file.path.c_str(), &st) != 0) {
-        error = prefix + std::strerror(errno);
-        return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = prefix + std::strerror(EISDIR);
-        return nullptr;
-    }
-    FT_Library library = freeTypeLibrary(error);
-    if (library == nullptr) return nullptr;
+    if (::stat(file.path.c_str(), &st) != 0) return Failure{prefix + std::strerror(errno)};
+    if (S_ISDIR(st.st_mode)) return Failure{prefix + std::strerror(EISDIR)};
+    const Result<FT_Library> library = freeTypeLibrary();
+    if (!library) return Failure{library.error()};
 
     FT_Face face = nullptr;
     auto lock = lockFaces();
-    if (FT_Error e = FT_New_Face(library, file.path.c_str(), file.faceIndex, &face); e != 0) {
-        error = prefix + freeTypeErrorText(e);
-        return nullptr;
-    }
+    if (FT_Error e = FT_New_Face(*library, file.path.c_str(), file.faceIndex, &face); e != 0)
+        return Failure{prefix + freeTypeErrorText(e)};
     FT_Error sizeError = FT_IS_SCALABLE(face) ? FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight))
                                               : selectNearestStrike(face, pixelHeight);
     if (sizeError != 0) {
         FT_Done_Face(face);
-        error = prefix + freeTypeErrorText(sizeError);
-        return nullptr;
+        return Failure{prefix + freeTypeErrorText(sizeError)};
     }
     // Faces without a Unicode map cannot be addressed by code point.
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->charmap == nullptr) {
         FT_Done_Face(face);
-        error = prefix + "no Unicode character map";
-        return nullptr;
+        return Failure{prefix + "no Unicode character map"};
     }
     return face;
 }

@@ -7,14 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/Result.h"
 #include "platform/win32/text/Font.h"
 #include "platform/win32/text/FontLocator.h"
 
 namespace win32::text {
 
 // A face of the file with its em set to pixelHeight (the nearest strike for
-// bitmap-only fonts); nullptr and error on failure.
-FT_Face openFace(const FontFile& file, int pixelHeight, std::string& error);
+// bitmap-only fonts), or why the file gives none.
+Result<FT_Face> openFace(const FontFile& file, int pixelHeight);
 
 // Take ownership of face.
 std::unique_ptr<Font::Impl> makeImpl(FT_Face face, const FontRequest& request);

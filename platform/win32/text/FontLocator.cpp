@@ -115,40 +115,24 @@ bool isGenericFamily(std::string_view family) {
     return std::any_of(kGeneric.begin(), kGeneric.end(), [&](std::string_view g) { return equalNoCase(g, family); });
 }
 
-bool locateFont(const FontRequest& request, FontFile& out, std::string& error) {
+Result<FontFile> locateFont(const FontRequest& request) {
     const std::lock_guard lock(configurationMutex());
     FcConfig* config = configuration();
     const std::string notFound = "font not found: " + request.family;
-    if (config == nullptr) {
-        error = notFound + " (fontconfig could not start)";
-        return false;
-    }
+    if (config == nullptr) return Failure{notFound + " (fontconfig could not start)"};
     PatternPtr pattern = requestPattern(config, request);
-    if (!pattern) {
-        error = notFound + " (out of memory)";
-        return false;
-    }
+    if (!pattern) return Failure{notFound + " (out of memory)"};
 
     FcResult result = FcResultNoMatch;
     PatternPtr match(FcFontMatch(config, pattern.get(), &result));
-    if (!match || result != FcResultMatch) {
-        error = notFound;
-        return false;
-    }
-    if (!isGenericFamily(request.family) && !matchHasFamily(match.get(), request.family)) {
-        error = notFound;
-        return false;
-    }
+    if (!match || result != FcResultMatch) return Failure{notFound};
+    if (!isGenericFamily(request.family) && !matchHasFamily(match.get(), request.family)) return Failure{notFound};
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) {
-        error = notFound;
-        return false;
-    }
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+        return Failure{notFound};
     int index = 0;
     if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    out.path = reinterpret_cast<const char*>(file);
-    out.faceIndex = index;
-    return true;
+    return FontFile{reinterpret_cast<const char*>(file), index};
 }
 
 }  // namespace win32::text

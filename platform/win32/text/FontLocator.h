@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/Result.h"
 #include "platform/win32/text/Font.h"
 
 namespace win32::text {
@@ -25,7 +26,7 @@ bool isGenericFamily(std::string_view family);
 
 // Resolves a family name through fontconfig. A named family must be
 // installed: a fallback of another family counts as not found.
-bool locateFont(const FontRequest& request, FontFile& out, std::string& error);
+Result<FontFile> locateFont(const FontRequest& request);
 
 // The installed fonts a font borrows the characters it lacks from, closest
 // to its family, weight, slant and size first.

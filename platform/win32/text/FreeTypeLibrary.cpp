@@ -32,9 +32,9 @@ const char* messageFor(FT_Error code) {
 
 }  // namespace
 
-FT_Library freeTypeLibrary(std::string& error) {
-    LibraryState& s = state();
-    if (s.library == nullptr) error = "cannot start FreeType: " + freeTypeErrorText(s.initError);
+Result<FT_Library> freeTypeLibrary() {
+    const LibraryState& s = state();
+    if (s.library == nullptr) return Failure{"cannot start FreeType: " + freeTypeErrorText(s.initError)};
     return s.library;
 }
 

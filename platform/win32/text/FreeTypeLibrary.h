@@ -9,10 +9,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/win32/Result.h"
+
 namespace win32::text {
 
-// nullptr when FreeType could not start; error then holds why.
-FT_Library freeTypeLibrary(std::string& error);
+// The library, or why FreeType could not start.
+Result<FT_Library> freeTypeLibrary();
 
 std::unique_lock<std::mutex> lockFaces();
 
