@@ -69,8 +69,7 @@ BENCHMARK(DetectEncoding)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // Decoding the whole sample character by character.
 void DecodeSample(benchmark::State& state) {
     const fs::path p = bigDocument(kEncodings[state.range(0)], 1);
-    std::string error;
-    const auto doc = notepad::Document::open(p, error);
+    const auto doc = notepad::Document::open(p);
     for (auto _ : state) {
         notepad::Decoder decoder(*doc, 0);
         notepad::DecodedChar ch{};

@@ -33,9 +33,9 @@ Installation locateInstallation() {
 
 std::optional<std::string> checkHyphenation(const notepad::Settings& settings) {
     if (!settings.hyphenate) return std::nullopt;
-    std::string why;
-    if (notepad::PatternHyphenator::open(settings.hyphenationFolder, why)) return std::nullopt;
-    return why + " (Debian's hyphen-ru and hyphen-en-us install them)";
+    const auto patterns = notepad::PatternHyphenator::open(settings.hyphenationFolder);
+    if (patterns) return std::nullopt;
+    return patterns.error() + " (Debian's hyphen-ru and hyphen-en-us install them)";
 }
 
 std::optional<std::string> checkDocument(const fs::path& document, const std::string& encoding, std::string* chosen) {
@@ -45,9 +45,8 @@ std::optional<std::string> checkDocument(const fs::path& document, const std::st
     if (fs::is_directory(st)) return "it is a folder, not a text file";
     if (!fs::is_regular_file(st)) return "not a regular file";
     if (::access(document.c_str(), R_OK) != 0) return std::strerror(errno);
-    std::string error;
-    const auto doc = notepad::Document::open(document, error, 0, {}, encoding);
-    if (!doc) return error;
+    const auto doc = notepad::Document::open(document, 0, {}, encoding);
+    if (!doc) return doc.error();
     if (chosen != nullptr) *chosen = doc->encodingName();
     if (doc->size() == doc->textBegin()) return "the document is empty";
     if (doc->looksBinary()) return "it looks like a binary file, not text";

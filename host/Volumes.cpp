@@ -90,8 +90,11 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 
 BookPlan planBook(const SessionConfig& config, bool countAll) {
     BookPlan plan;
-    const auto doc = notepad::Document::open(config.document, plan.error, 0, {}, config.notepad.encoding);
-    if (!doc) return plan;
+    const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+    if (!doc) {
+        plan.error = doc.error();
+        return plan;
+    }
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);

@@ -54,22 +54,22 @@ bool encodeFor(const HyphenDict& dict, std::u32string_view word, std::string& by
 
 }  // namespace
 
-std::unique_ptr<PatternHyphenator> PatternHyphenator::open(const std::string& folder, std::string& error) {
-    auto load = [&](const char* name) -> HyphenDict* {
+win32::Result<std::unique_ptr<PatternHyphenator>> PatternHyphenator::open(const std::string& folder) {
+    auto load = [&](const char* name) -> win32::Result<HyphenDict*> {
         const std::string path = (std::filesystem::path(folder) / name).string();
         std::error_code ec;
         HyphenDict* dict = std::filesystem::is_regular_file(path, ec) ? hnj_hyphen_load(path.c_str()) : nullptr;
-        if (dict == nullptr) error = "cannot load the hyphenation patterns " + path;
+        if (dict == nullptr) return win32::Failure{"cannot load the hyphenation patterns " + path};
         return dict;
     };
-    HyphenDict* russian = load(kRussianPatterns);
-    if (russian == nullptr) return nullptr;
-    HyphenDict* english = load(kEnglishPatterns);
-    if (english == nullptr) {
-        hnj_hyphen_free(russian);
-        return nullptr;
+    const win32::Result<HyphenDict*> russian = load(kRussianPatterns);
+    if (!russian) return win32::Failure{russian.error()};
+    const win32::Result<HyphenDict*> english = load(kEnglishPatterns);
+    if (!english) {
+        hnj_hyphen_free(*russian);
+        return win32::Failure{english.error()};
     }
-    return std::unique_ptr<PatternHyphenator>(new PatternHyphenator(russian, english));
+    return std::unique_ptr<PatternHyphenator>(new PatternHyphenator(*russian, *english));
 }
 
 PatternHyphenator::~PatternHyphenator() {

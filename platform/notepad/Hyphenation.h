@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/notepad/engine/Hyphenator.h"
+#include "platform/win32/Result.h"
 
 struct _HyphenDict;
 
@@ -19,8 +20,9 @@ inline constexpr char kEnglishPatterns[] = "hyph_en_US.dic";
 
 class PatternHyphenator : public Hyphenator {
 public:
-    // nullptr and why, naming the file, when a pattern file cannot be loaded.
-    static std::unique_ptr<PatternHyphenator> open(const std::string& folder, std::string& error);
+    // The patterns of the folder, or why not, naming the file, when a pattern
+    // file cannot be loaded.
+    static win32::Result<std::unique_ptr<PatternHyphenator>> open(const std::string& folder);
     ~PatternHyphenator() override;
     PatternHyphenator(const PatternHyphenator&) = delete;
     PatternHyphenator& operator=(const PatternHyphenator&) = delete;

@@ -67,19 +67,19 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     std::u16string title = std::u16string(kUntitled) + kTitleSuffix;
     if (!path.empty()) {
         const auto resolved = machine.drives().resolve(path);
-        std::string error = "no such file";
         if (resolved && resolved->exists) {
             // A drive entry may show only a part of its file (one volume of a long book).
             const std::uint64_t begin = resolved->range ? resolved->range->begin : 0;
             std::optional<std::uint64_t> end;
             if (resolved->range) end = resolved->range->end;
-            document_ = Document::open(resolved->host, error, begin, end, settings_.encoding);
+            // Notepad says only that it cannot find the file, whatever the reason.
+            if (auto opened = Document::open(resolved->host, begin, end, settings_.encoding))
+                document_ = std::make_unique<Document>(std::move(*opened));
         }
         if (document_) {
             title = titleFor(path);
             // Hyphenation patterns that cannot be loaded leave words whole; the host tells so before a run.
-            std::string unused;
-            rules_ = std::make_unique<TextRules>(*document_, settings_, unused);
+            rules_ = std::make_unique<TextRules>(*document_, settings_);
         } else {
             const std::u16string text = u"Не удается найти файл " + path + u".";
             MessageBoxW(0, text.c_str(), kAppName, MB_ICONEXCLAMATION);

@@ -22,8 +22,7 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     const auto perPage = static_cast<std::uint64_t>(g.linesPerPage);
 
     GdiWidths widths(dc);
-    std::string unused;  // as in Notepad's window: without patterns, words stay whole
-    const TextRules rules(document, settings, unused);
+    const TextRules rules(document, settings);
     const TextLayout layout(document, widths, wrap, tabWidth(dc), rules.layoutRules());
     Pagination p;
     p.starts.push_back(layout.textBegin());

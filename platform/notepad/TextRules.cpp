@@ -2,9 +2,10 @@
 
 namespace notepad {
 
-TextRules::TextRules(const Document& document, const Settings& settings, std::string& error) {
+TextRules::TextRules(const Document& document, const Settings& settings) {
     if (settings.reflow) reflow_ = reflowRulesFor(document);
-    if (settings.hyphenate) hyphenator_ = PatternHyphenator::open(settings.hyphenationFolder, error);
+    if (!settings.hyphenate) return;
+    if (auto patterns = PatternHyphenator::open(settings.hyphenationFolder)) hyphenator_ = std::move(*patterns);
 }
 
 }  // namespace notepad

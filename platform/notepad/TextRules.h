@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 
 #include "platform/notepad/Hyphenation.h"
 #include "platform/notepad/NotepadSettings.h"
@@ -16,8 +15,9 @@ namespace notepad {
 class TextRules {
 public:
     // With hyphenation asked for but its patterns missing, the text is laid
-    // out without it and `error` says why (the host checks that first).
-    TextRules(const Document& document, const Settings& settings, std::string& error);
+    // out without it, as Notepad's window and the page count both do; the
+    // host tells why before a run.
+    TextRules(const Document& document, const Settings& settings);
 
     LayoutRules layoutRules() const { return LayoutRules{reflow_ ? &*reflow_ : nullptr, hyphenator_.get()}; }
 

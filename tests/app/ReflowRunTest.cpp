@@ -57,9 +57,8 @@ TEST_F(RunFixture, AReflowedRunShowsTheWordsInOrderInTheirParagraphs) {
     EXPECT_EQ(paragraphsOf(lines), book.paragraphs);
 
     win32::MachineScope scope;
-    std::string error;
-    const auto counted = notepad::Document::open(doc, error);
-    ASSERT_NE(counted, nullptr) << error;
+    const auto counted = notepad::Document::open(doc);
+    ASSERT_TRUE(counted) << counted.error();
     const auto p = notepad::paginate(*counted, c.notepad, notepad::PageSize{}, 2000, 2000, true);
     ASSERT_GT(p.pages, 3u);
     EXPECT_EQ(r.pages.size(), p.pages + 1);  // the last screenful twice: how the run sees the end

@@ -65,9 +65,8 @@ bool breakBefore(const std::string& bytes, std::uint64_t at, bool wide) {
 class Volumes : public app_tests::RunFixture {
 protected:
     host::BookPlan plan(const fs::path& document) {
-        std::string error;
-        const auto doc = notepad::Document::open(document, error);
-        EXPECT_NE(doc, nullptr) << error;
+        const auto doc = notepad::Document::open(document);
+        EXPECT_TRUE(doc) << doc.error();
         win32::MachineScope scope;
         const notepad::Pagination p =
             notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);

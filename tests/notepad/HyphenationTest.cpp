@@ -10,10 +10,9 @@
 namespace {
 
 std::unique_ptr<notepad::PatternHyphenator> patterns() {
-    std::string error;
-    auto h = notepad::PatternHyphenator::open(notepad::Settings{}.hyphenationFolder, error);
-    EXPECT_NE(h, nullptr) << error;
-    return h;
+    auto h = notepad::PatternHyphenator::open(notepad::Settings{}.hyphenationFolder);
+    EXPECT_TRUE(h) << h.error();
+    return h ? std::move(*h) : nullptr;
 }
 
 struct WordCase {
@@ -51,9 +50,8 @@ public:
 
 std::vector<std::u16string> linesOf(const std::string& text, int wrapWidth, notepad::Hyphenator* hyphenator) {
     testing_support::TempDir dir;
-    std::string error;
-    auto doc = notepad::Document::open(dir.write("doc.txt", text), error);
-    EXPECT_NE(doc, nullptr) << error;
+    auto doc = notepad::Document::open(dir.write("doc.txt", text));
+    EXPECT_TRUE(doc) << doc.error();
     if (!doc) return {};
     FixedWidths widths;
     const notepad::TextLayout layout(*doc, widths, wrapWidth, 28, notepad::LayoutRules{nullptr, hyphenator});
@@ -85,9 +83,9 @@ TEST(Hyphenation, RussianAndEnglishWordsBreakAtTheLinesEnd) {
 
 TEST(Hyphenation, MissingPatternsAreNamed) {
     testing_support::TempDir empty;
-    std::string error;
-    EXPECT_EQ(notepad::PatternHyphenator::open(empty.path().string(), error), nullptr);
-    EXPECT_NE(error.find("hyph_ru_RU.dic"), std::string::npos) << error;
+    const auto h = notepad::PatternHyphenator::open(empty.path().string());
+    ASSERT_FALSE(h);
+    EXPECT_NE(h.error().find("hyph_ru_RU.dic"), std::string::npos) << h.error();
 }
 
 }  // namespace

@@ -30,11 +30,8 @@ std::string numbered(int count) {
 
 struct Book {
     testing_support::TempDir dir;
-    std::unique_ptr<notepad::Document> doc;
-    explicit Book(const std::string& text) {
-        std::string error;
-        doc = notepad::Document::open(dir.write("book.txt", text), error);
-    }
+    win32::Result<notepad::Document> doc;
+    explicit Book(const std::string& text) : doc(notepad::Document::open(dir.write("book.txt", text))) {}
 };
 
 TEST(Pagination, CountsScreenfulsWithTheLastOneStoppingAtTheEnd) {
@@ -118,9 +115,8 @@ TEST_P(PagesAsShown, TheCountIsTheScreenfulsNotepadShows) {
     settings.reflow = GetParam().reflow;
     settings.hyphenate = GetParam().hyphenate;
     const auto book = testing_support::hardWrapped(11, 70, 40);
-    std::string error;
-    auto doc = notepad::Document::open(dir.write("book.txt", book.text), error);
-    ASSERT_NE(doc, nullptr) << error;
+    auto doc = notepad::Document::open(dir.write("book.txt", book.text));
+    ASSERT_TRUE(doc) << doc.error();
     const auto p = notepad::paginate(*doc, settings, notepad::PageSize{}, 2000, 2000, true);
     EXPECT_EQ(p.pages, screenfulsShown(machine, settings));
     EXPECT_GT(p.pages, 10u);

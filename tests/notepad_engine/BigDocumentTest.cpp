@@ -51,9 +51,8 @@ TEST(BigDocument, FiftyMegabytesOpenAndPageWithoutLayingOutTheWhole) {
     const std::uint64_t size = block.size() * kBlocks;
     ASSERT_GE(size, 50u << 20);
 
-    std::string error;
-    auto doc = Document::open(path, error);
-    ASSERT_NE(doc, nullptr) << error;
+    auto doc = Document::open(path);
+    ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ(doc->size(), size);
     EXPECT_EQ(doc->encoding(), Encoding::Utf8);
     EXPECT_FALSE(doc->looksBinary());

@@ -43,9 +43,8 @@ TEST(DocumentChange, ATruncatedFileReadsAsZerosPastItsNewEndAndTellsTheChange) {
     TempDir dir;
     const std::string bytes = text(kSize);
     const auto path = dir.write("book.txt", bytes);
-    std::string error;
-    const auto doc = Document::open(path, error);
-    ASSERT_NE(doc, nullptr) << error;
+    const auto doc = Document::open(path);
+    ASSERT_TRUE(doc) << doc.error();
     EXPECT_FALSE(doc->change());
 
     std::filesystem::resize_file(path, 1000);
@@ -96,9 +95,8 @@ TEST(DocumentChange, EachWayAFileChangesIsTold) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const auto path = dir.write("book.txt", text(kSize));
-        std::string error;
-        const auto doc = Document::open(path, error);
-        ASSERT_NE(doc, nullptr) << error;
+        const auto doc = Document::open(path);
+        ASSERT_TRUE(doc) << doc.error();
         ASSERT_FALSE(doc->change());
         c.change(path);
         const auto change = doc->change();
@@ -114,9 +112,8 @@ TEST(DocumentChange, AFaultedReadIsToldEvenWhenSizeAndTimeAreBackAsTheyWere) {
     TempDir dir;
     const auto path = dir.write("book.txt", text(kSize));
     const timespec mtime = mtimeOf(path);
-    std::string error;
-    const auto doc = Document::open(path, error);
-    ASSERT_NE(doc, nullptr) << error;
+    const auto doc = Document::open(path);
+    ASSERT_TRUE(doc) << doc.error();
     std::filesystem::resize_file(path, 100);
     EXPECT_EQ(codePoints(decodeAll(*doc, kSize - 2)), std::u32string(2, U'\0'));
     std::filesystem::resize_file(path, kSize);
@@ -131,9 +128,8 @@ TEST(DocumentChange, AFaultedReadIsToldEvenWhenSizeAndTimeAreBackAsTheyWere) {
 TEST(DocumentChange, ARangeIsToldOfChangesToTheWholeFile) {
     TempDir dir;
     const auto path = dir.write("book.txt", text(kSize));
-    std::string error;
-    const auto part = Document::open(path, error, 20000, 30000);
-    ASSERT_NE(part, nullptr) << error;
+    const auto part = Document::open(path, 20000, 30000);
+    ASSERT_TRUE(part) << part.error();
     EXPECT_FALSE(part->change());
     std::filesystem::resize_file(path, 25000);
     EXPECT_EQ(part->bytes()[part->size() - 1], 0) << "past the cut";
@@ -149,9 +145,8 @@ TEST(DocumentChange, ARangeIsToldOfChangesToTheWholeFile) {
 TEST(DocumentChangeDeathTest, AFaultOutsideADocumentStillEndsTheProcess) {
     TempDir dir;
     const auto path = dir.write("book.txt", text(kSize));
-    std::string error;
-    const auto doc = Document::open(path, error);  // the guard is in place
-    ASSERT_NE(doc, nullptr) << error;
+    const auto doc = Document::open(path);  // the guard is in place
+    ASSERT_TRUE(doc) << doc.error();
     const auto other = dir.write("other.bin", text(kSize));
     EXPECT_DEATH(
         {

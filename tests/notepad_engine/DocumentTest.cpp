@@ -223,9 +223,8 @@ TEST(Document, ARangeReadsInTheWholeFilesEncoding) {
         SCOPED_TRACE(c.name);
         const auto path = dir.write("book.txt", c.head + c.middle + c.tail);
         const std::uint64_t begin = c.head.size(), end = begin + c.middle.size();
-        std::string error;
-        const auto part = Document::open(path, error, begin, end);
-        ASSERT_NE(part, nullptr) << error;
+        const auto part = Document::open(path, begin, end);
+        ASSERT_TRUE(part) << part.error();
         EXPECT_EQ(part->encoding(), c.encoding);
         EXPECT_EQ(part->textBegin(), 0u);
         EXPECT_EQ(part->size(), c.middle.size());
@@ -236,14 +235,14 @@ TEST(Document, ARangeReadsInTheWholeFilesEncoding) {
         EXPECT_EQ(chars.back().after, c.middle.size()) << "offsets count from the range's start";
 
         // The last part runs to the end of the file; the first keeps the mark.
-        const auto last = Document::open(path, error, end);
-        ASSERT_NE(last, nullptr) << error;
+        const auto last = Document::open(path, end);
+        ASSERT_TRUE(last) << last.error();
         EXPECT_EQ(codePoints(decodeAll(*last)), U"last");
         EXPECT_FALSE(last->endsWithLineBreak());
-        const auto whole = Document::open(path, error);
-        ASSERT_NE(whole, nullptr) << error;
-        const auto first = Document::open(path, error, whole->textBegin(), begin);
-        ASSERT_NE(first, nullptr) << error;
+        const auto whole = Document::open(path);
+        ASSERT_TRUE(whole) << whole.error();
+        const auto first = Document::open(path, whole->textBegin(), begin);
+        ASSERT_TRUE(first) << first.error();
         EXPECT_EQ(first->textBegin(), whole->textBegin());
         EXPECT_EQ(first->size(), begin);
         EXPECT_EQ(codePoints(decodeAll(*first)), U"Первая\n");
@@ -253,13 +252,12 @@ TEST(Document, ARangeReadsInTheWholeFilesEncoding) {
 TEST(Document, ARangePastTheEndOfTheFileStopsAtTheEnd) {
     TempDir dir;
     const auto path = dir.write("short.txt", "abc");
-    std::string error;
-    const auto beyond = Document::open(path, error, 2, 100);
-    ASSERT_NE(beyond, nullptr) << error;
+    const auto beyond = Document::open(path, 2, 100);
+    ASSERT_TRUE(beyond) << beyond.error();
     EXPECT_EQ(beyond->size(), 1u);
     EXPECT_EQ(codePoints(decodeAll(*beyond)), U"c");
-    const auto empty = Document::open(path, error, 10, 20);
-    ASSERT_NE(empty, nullptr) << error;
+    const auto empty = Document::open(path, 10, 20);
+    ASSERT_TRUE(empty) << empty.error();
     EXPECT_EQ(empty->size(), 0u);
     EXPECT_TRUE(decodeAll(*empty).empty());
 }
@@ -280,9 +278,9 @@ TEST(Document, OpenFailuresNameThePathAndTheReason) {
         {fifo, "not a regular file"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(Document::open(c.path, error), nullptr) << c.path;
-        EXPECT_EQ(error, "cannot open " + c.path.string() + ": " + c.reason);
+        const auto doc = Document::open(c.path);
+        ASSERT_FALSE(doc) << c.path;
+        EXPECT_EQ(doc.error(), "cannot open " + c.path.string() + ": " + c.reason);
     }
 }
 
@@ -291,9 +289,8 @@ TEST(Document, UnreadableFileIsAnError) {
     const auto file = dir.write("secret.txt", "x");
     std::filesystem::permissions(file, std::filesystem::perms::none);
     EXPECT_TRUE(testing_support::passesAsOrdinaryUser([&] {
-        std::string error;
-        return Document::open(file, error) == nullptr &&
-               error == "cannot open " + file.string() + ": Permission denied";
+        const auto doc = Document::open(file);
+        return !doc && doc.error() == "cannot open " + file.string() + ": Permission denied";
     }));
 }
 

@@ -155,14 +155,13 @@ TEST(Encoding, ANamedEncodingTakesThePlaceOfTheGuess) {
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        const auto doc = Document::open(dir.write("doc.txt", c.bytes), error, 0, {}, c.encoding);
+        const auto doc = Document::open(dir.write("doc.txt", c.bytes), 0, {}, c.encoding);
         if (c.text.empty()) {
-            EXPECT_EQ(doc, nullptr);
-            EXPECT_EQ(error, c.error);
+            ASSERT_FALSE(doc);
+            EXPECT_EQ(doc.error(), c.error);
             continue;
         }
-        ASSERT_NE(doc, nullptr) << error;
+        ASSERT_TRUE(doc) << doc.error();
         EXPECT_EQ(codePoints(decodeAll(*doc)), c.text);
     }
 }

@@ -66,10 +66,9 @@ public:
 // the document cannot be opened.
 inline std::unique_ptr<Document> openBytes(const TempDir& dir, const std::string& bytes,
                                            const std::string& name = "doc.txt") {
-    std::string error;
-    auto doc = Document::open(dir.write(name, bytes), error);
-    EXPECT_NE(doc, nullptr) << error;
-    return doc;
+    auto doc = Document::open(dir.write(name, bytes));
+    EXPECT_TRUE(doc) << doc.error();
+    return doc ? std::make_unique<Document>(std::move(*doc)) : nullptr;
 }
 
 inline std::vector<DecodedChar> decodeAll(const Document& doc, std::uint64_t from = 0) {

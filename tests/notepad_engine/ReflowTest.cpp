@@ -194,17 +194,16 @@ TEST(Reflow, APartOfTheFileJoinsItsLinesAsTheWholeDoes) {
     const auto book = testing_support::hardWrapped(7, 60);
     TempDir dir;
     const auto path = dir.write("book.txt", book.text);
-    std::string error;
-    auto whole = Document::open(path, error);
-    ASSERT_NE(whole, nullptr) << error;
+    auto whole = Document::open(path);
+    ASSERT_TRUE(whole) << whole.error();
     const ReflowRules rules = reflowRulesFor(*whole);
     FixedWidths widths;
     const TextLayout layout(*whole, widths, 45 * 7, 28, LayoutRules{&rules, nullptr});
     const auto lines = layoutAll(layout);
     // Parts that start at every tenth visual line, in mid-paragraph mostly.
     for (std::size_t first = 10; first < lines.size(); first += 10) {
-        auto part = Document::open(path, error, lines[first].begin);
-        ASSERT_NE(part, nullptr) << error;
+        auto part = Document::open(path, lines[first].begin);
+        ASSERT_TRUE(part) << part.error();
         const ReflowRules partRules = reflowRulesFor(*part);
         EXPECT_EQ(partRules.usualLength, rules.usualLength);
         const TextLayout partLayout(*part, widths, 45 * 7, 28, LayoutRules{&partRules, nullptr});

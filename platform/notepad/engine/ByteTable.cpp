@@ -34,41 +34,36 @@ ByteResult convertByte(iconv_t cd, std::uint8_t byte, char32_t& out) {
     return ByteResult::Character;
 }
 
-std::shared_ptr<const ByteTable> buildTable(const std::string& name, std::string& error) {
+win32::Result<std::shared_ptr<const ByteTable>> buildTable(const std::string& name) {
     const iconv_t cd = iconv_open("UTF-32LE", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        error = "iconv knows no encoding named '" + name + "'";
-        return nullptr;
-    }
+    if (cd == reinterpret_cast<iconv_t>(-1)) return win32::Failure{"iconv knows no encoding named '" + name + "'"};
     auto table = std::make_shared<ByteTable>();
     for (int b = 0; b < 256; ++b) {
         char32_t c = kReplacement;
         const ByteResult r = convertByte(cd, static_cast<std::uint8_t>(b), c);
         if (r == ByteResult::LongerSequence) {
             iconv_close(cd);
-            error =
-                "'" + name + "' is not a single-byte encoding (folivex reads UTF-8, UTF-16 and single-byte encodings)";
-            return nullptr;
+            return win32::Failure{"'" + name +
+                                  "' is not a single-byte encoding (folivex reads UTF-8, UTF-16 and single-byte "
+                                  "encodings)"};
         }
         (*table)[static_cast<std::size_t>(b)] = r == ByteResult::Character ? c : kReplacement;
     }
     iconv_close(cd);
-    if ((*table)[0x0A] != U'\n' || (*table)[0x0D] != U'\r') {
-        error = "'" + name + "' does not keep line breaks as the bytes 0x0A and 0x0D";
-        return nullptr;
-    }
+    if ((*table)[0x0A] != U'\n' || (*table)[0x0D] != U'\r')
+        return win32::Failure{"'" + name + "' does not keep line breaks as the bytes 0x0A and 0x0D"};
     return table;
 }
 
 }  // namespace
 
-std::shared_ptr<const ByteTable> singleByteTable(const std::string& name, std::string& error) {
+win32::Result<std::shared_ptr<const ByteTable>> singleByteTable(const std::string& name) {
     static std::mutex mutex;
     static std::map<std::string, std::shared_ptr<const ByteTable>> built;
     std::lock_guard lock(mutex);
     if (auto it = built.find(name); it != built.end()) return it->second;
-    auto table = buildTable(name, error);
-    if (table) built.emplace(name, table);
+    auto table = buildTable(name);
+    if (table) built.emplace(name, *table);
     return table;
 }
 

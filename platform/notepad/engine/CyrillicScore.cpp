@@ -60,12 +60,12 @@ std::string likeliestCyrillic(const std::uint8_t* data, std::size_t size) {
     std::string best = kCandidates[0].name;
     long ansiScore = 0, bestScore = 0;
     for (const Candidate& c : kCandidates) {
-        std::string error;
-        const auto table = c.iconvName == nullptr ? cp1251Table() : singleByteTable(c.iconvName, error);
+        const auto table = c.iconvName == nullptr ? cp1251Table() : singleByteTable(c.iconvName);
         if (!table) continue;
+        const ByteTable& chars = **table;
         long score = 0;
         for (std::size_t i = 0; i < size; ++i)
-            if (data[i] >= 0x80) score += points((*table)[data[i]]);
+            if (data[i] >= 0x80) score += points(chars[data[i]]);
         if (c.iconvName == nullptr) {
             ansiScore = bestScore = score;
         } else if (score > bestScore) {

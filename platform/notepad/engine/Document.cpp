@@ -43,18 +43,17 @@ Document::Document(std::unique_ptr<MappedFile> file, EncodingGuess guess, std::u
         binary_ = hasNulByte(text, std::min<std::uint64_t>(textSize, kSniffBytes));
 }
 
-std::unique_ptr<Document> Document::open(const std::filesystem::path& path, std::string& error, std::uint64_t begin,
-                                         std::optional<std::uint64_t> end, const std::string& encodingName) {
-    std::unique_ptr<MappedFile> file = MappedFile::open(path, error);
-    if (!file) return nullptr;
+win32::Result<Document> Document::open(const std::filesystem::path& path, std::uint64_t begin,
+                                       std::optional<std::uint64_t> end, const std::string& encodingName) {
+    win32::Result<std::unique_ptr<MappedFile>> file = MappedFile::open(path);
+    if (!file) return win32::Failure{file.error()};
+    const MappedFile& mapped = **file;
     // The encoding is the whole file's, whatever part of it is shown.
-    std::optional<EncodingGuess> guess;
-    if (encodingName.empty())
-        guess = detectEncoding(file->data(), file->size());
-    else
-        guess = namedEncoding(encodingName, file->data(), file->size(), error);
-    if (!guess) return nullptr;
-    return std::unique_ptr<Document>(new Document(std::move(file), std::move(*guess), begin, end));
+    win32::Result<EncodingGuess> guess = encodingName.empty()
+                                             ? detectEncoding(mapped.data(), mapped.size())
+                                             : namedEncoding(encodingName, mapped.data(), mapped.size());
+    if (!guess) return win32::Failure{guess.error()};
+    return Document(std::move(*file), std::move(*guess), begin, end);
 }
 
 bool Document::endsWithLineBreak() const {

@@ -15,19 +15,23 @@
 
 #include "platform/notepad/engine/Encoding.h"
 #include "platform/notepad/engine/MappedFile.h"
+#include "platform/win32/Result.h"
 
 namespace notepad {
 
 class Document {
 public:
-    // nullptr and a message naming the path when the file cannot be opened.
-    // With a range, the document is the file's bytes [begin, end), end
-    // limited to the file's size; begin must start a character. A named
+    // The document, or a message naming the path when the file cannot be
+    // opened. With a range, the document is the file's bytes [begin, end),
+    // end limited to the file's size; begin must start a character. A named
     // encoding (any name iconv knows) takes the place of the guess; one that
     // cannot be read is an error.
-    static std::unique_ptr<Document> open(const std::filesystem::path& path, std::string& error,
-                                          std::uint64_t begin = 0, std::optional<std::uint64_t> end = {},
-                                          const std::string& encodingName = {});
+    static win32::Result<Document> open(const std::filesystem::path& path, std::uint64_t begin = 0,
+                                        std::optional<std::uint64_t> end = {}, const std::string& encodingName = {});
+
+    // Moved, never copied: the mapping has one owner.
+    Document(Document&&) = default;
+    Document& operator=(Document&&) = default;
 
     Encoding encoding() const { return guess_.encoding; }
     // The encoding's name as iconv knows it ("UTF-8", "KOI8-R", ...).

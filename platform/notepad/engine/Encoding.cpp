@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 #include "platform/notepad/engine/CyrillicScore.h"
 #include "platform/notepad/engine/Utf8.h"
@@ -125,15 +126,13 @@ EncodingGuess detectEncoding(const std::uint8_t* data, std::uint64_t size) {
     if (!isRussianEncoding(guess) && highBytesFormWords(data, sniffed(size)))
         guess = likeliestCyrillic(data, sniffed(size));
     if (guess.empty() || isCp1251(canonical(guess))) return ansi();
-    std::string error;
     // Only a single-byte answer is taken: the detector's multi-byte ones
     // come from short or mixed texts more often than from real documents.
-    if (auto table = singleByteTable(guess, error)) return {Encoding::SingleByte, 0, guess, std::move(table)};
+    if (auto table = singleByteTable(guess)) return {Encoding::SingleByte, 0, guess, std::move(*table)};
     return ansi();
 }
 
-std::optional<EncodingGuess> namedEncoding(const std::string& name, const std::uint8_t* data, std::uint64_t size,
-                                           std::string& error) {
+win32::Result<EncodingGuess> namedEncoding(const std::string& name, const std::uint8_t* data, std::uint64_t size) {
     const std::string key = canonical(name);
     if (key == "UTF8")
         return EncodingGuess{Encoding::Utf8, startsWith(data, size, {0xEF, 0xBB, 0xBF}) ? 3u : 0u, "UTF-8", nullptr};
@@ -144,9 +143,9 @@ std::optional<EncodingGuess> namedEncoding(const std::string& name, const std::u
     if (key == "UTF16BE" || key == "UTF16")
         return EncodingGuess{Encoding::Utf16Be, markBe ? 2u : 0u, "UTF-16BE", nullptr};
     if (isCp1251(key)) return ansi();
-    auto table = singleByteTable(name, error);
-    if (!table) return std::nullopt;
-    return EncodingGuess{Encoding::SingleByte, 0, name, std::move(table)};
+    auto table = singleByteTable(name);
+    if (!table) return win32::Failure{table.error()};
+    return EncodingGuess{Encoding::SingleByte, 0, name, std::move(*table)};
 }
 
 }  // namespace notepad

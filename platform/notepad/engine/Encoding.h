@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/notepad/engine/ByteTable.h"
+#include "platform/win32/Result.h"
 
 namespace notepad {
 
@@ -43,9 +43,8 @@ inline constexpr std::size_t kSniffBytes = 64 * 1024;
 EncodingGuess detectEncoding(const std::uint8_t* data, std::uint64_t size);
 
 // The encoding iconv knows by `name`; UTF-8 and UTF-16 skip their own
-// byte-order mark at the start of data. Nothing and why not for a name
-// iconv does not know or an encoding the Notepad stand-in cannot read.
-std::optional<EncodingGuess> namedEncoding(const std::string& name, const std::uint8_t* data, std::uint64_t size,
-                                           std::string& error);
+// byte-order mark at the start of data. Why not for a name iconv does not
+// know or an encoding the Notepad stand-in cannot read.
+win32::Result<EncodingGuess> namedEncoding(const std::string& name, const std::uint8_t* data, std::uint64_t size);
 
 }  // namespace notepad

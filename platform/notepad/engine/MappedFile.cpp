@@ -12,8 +12,8 @@ namespace notepad {
 
 namespace {
 
-std::string failure(const char* what, const std::filesystem::path& path, int code) {
-    return std::string("cannot ") + what + " " + path.string() + ": " + std::strerror(code);
+win32::Failure failure(const char* what, const std::filesystem::path& path, int code) {
+    return {std::string("cannot ") + what + " " + path.string() + ": " + std::strerror(code)};
 }
 
 // Closes the descriptor on every way out; the mapping outlives it.
@@ -29,46 +29,26 @@ struct Descriptor {
 MappedFile::MappedFile(const std::uint8_t* data, std::uint64_t size, std::filesystem::path path, const FileStamp& stamp)
     : data_(data), size_(size), path_(std::move(path)), stamp_(stamp) {}
 
-std::unique_ptr<MappedFile> MappedFile::open(const std::filesystem::path& path, std::string& error) {
+win32::Result<std::unique_ptr<MappedFile>> MappedFile::open(const std::filesystem::path& path) {
     // Non-blocking, so that a FIFO given by mistake fails below instead of waiting
     // for a writer.
     Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) {
-        error = failure("open", path, errno);
-        return nullptr;
-    }
+    if (file.fd < 0) return failure("open", path, errno);
     struct stat st {};
-    if (::fstat(file.fd, &st) != 0) {
-        error = failure("open", path, errno);
-        return nullptr;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        error = failure("open", path, EISDIR);
-        return nullptr;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "cannot open " + path.string() + ": not a regular file";
-        return nullptr;
-    }
+    if (::fstat(file.fd, &st) != 0) return failure("open", path, errno);
+    if (S_ISDIR(st.st_mode)) return failure("open", path, EISDIR);
+    if (!S_ISREG(st.st_mode)) return win32::Failure{"cannot open " + path.string() + ": not a regular file"};
     const std::optional<FileStamp> stamp = stampOf(file.fd);
-    if (!stamp) {
-        error = failure("open", path, errno);
-        return nullptr;
-    }
+    if (!stamp) return failure("open", path, errno);
     const auto size = static_cast<std::uint64_t>(st.st_size);
     if (size == 0) return std::unique_ptr<MappedFile>(new MappedFile(nullptr, 0, path, *stamp));
 
     void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file.fd, 0);
-    if (p == MAP_FAILED) {
-        error = failure("map", path, errno);
-        return nullptr;
-    }
+    if (p == MAP_FAILED) return failure("map", path, errno);
     std::unique_ptr<MappedFile> mapped(new MappedFile(static_cast<const std::uint8_t*>(p), size, path, *stamp));
     mapped->guard_ = std::make_unique<MappingGuard>(p, static_cast<std::size_t>(size));
-    if (!mapped->guard_->valid()) {
-        error = "cannot map " + path.string() + ": too many documents are open at once";
-        return nullptr;
-    }
+    if (!mapped->guard_->valid())
+        return win32::Failure{"cannot map " + path.string() + ": too many documents are open at once"};
     return mapped;
 }
 

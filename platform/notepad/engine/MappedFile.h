@@ -10,13 +10,14 @@
 
 #include "platform/notepad/engine/FileStamp.h"
 #include "platform/notepad/engine/MappingGuard.h"
+#include "platform/win32/Result.h"
 
 namespace notepad {
 
 class MappedFile {
 public:
-    // nullptr and a message naming the path when the file cannot be mapped.
-    static std::unique_ptr<MappedFile> open(const std::filesystem::path& path, std::string& error);
+    // The mapped file, or a message naming the path when it cannot be mapped.
+    static win32::Result<std::unique_ptr<MappedFile>> open(const std::filesystem::path& path);
 
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
