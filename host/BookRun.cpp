@@ -43,21 +43,22 @@ std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, c
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
     // Counting stops at one run's worth, so a long book still starts at once;
     // only volumes need the whole count.
-    plan = planBook(config, false);
-    const bool longBook = !plan.counted && plan.error.empty() && !plan.change;
-    if (longBook && volumes) plan = planBook(config, true);
-    if (!plan.error.empty()) {
-        err << "folivex: cannot read the document: " << plan.error << "\n";
+    win32::Result<BookPlan> counted = planBook(config, false);
+    const bool longBook = counted && !counted->counted && !counted->change;
+    if (longBook && volumes) counted = planBook(config, true);
+    if (!counted) {
+        err << "folivex: cannot read the document: " << counted.error() << "\n";
         return 2;
     }
+    plan = std::move(*counted);
     if (plan.change) {
         err << "folivex: the document " << config.document.string() << " changed while its pages were being counted "
             << describeChange(*plan.change) << "\n";
         return 1;
     }
     if (longBook && volumes) {
-        if (const auto why = volumesRefused(plan.starts.size())) {
-            err << "folivex: the book needs " << plan.pages << " pages: " << *why << "\n";
+        if (const auto fits = checkVolumes(plan.starts.size()); !fits) {
+            err << "folivex: the book needs " << plan.pages << " pages: " << fits.error() << "\n";
             return 2;
         }
         err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun
@@ -66,8 +67,8 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
         err << "folivex: the book needs more than " << kPagesPerRun << " pages and a run stops at " << kPagesPerRun
             << "; only the first " << kPagesPerRun << " are made (--volumes makes all of them)\n";
     }
-    if (const auto why = checkRoom(pageFolders(config, volumes, plan))) {
-        err << "folivex: not enough room in the output folder " << config.outDir << ": " << *why << "\n";
+    if (const auto room = checkRoom(pageFolders(config, volumes, plan)); !room) {
+        err << "folivex: not enough room in the output folder " << config.outDir << ": " << room.error() << "\n";
         return 2;
     }
     return 0;

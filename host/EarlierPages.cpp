@@ -39,34 +39,31 @@ std::optional<fs::path> subfolder(const fs::path& dir, std::string_view name) {
 }
 
 // Calls `visit` with the folder's descriptor for each regular page file in
-// it. The folder is opened without following a link, and every entry is
-// looked at as itself. False, with `error` set, when the folder cannot be read.
-bool forEachPageFile(const fs::path& folder, std::string& error,
-                     const std::function<bool(int dirFd, const char* name, int number)>& visit) {
+// it, until one visit fails. The folder is opened without following a link,
+// and every entry is looked at as itself. Fails when the folder cannot be
+// read, or as the visit failed.
+win32::Result<void>
+forEachPageFile(const fs::path& folder,
+                const std::function<win32::Result<void>(int dirFd, const char* name, int number)>& visit) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return win32::Failure{"cannot read the folder " + folder.string() + ": " + std::strerror(errno)};
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
-        error = "cannot read the folder " + folder.string() + ": " + std::strerror(errno);
+        const win32::Failure unread{"cannot read the folder " + folder.string() + ": " + std::strerror(errno)};
         ::close(fd);
-        return false;
+        return unread;
     }
-    bool ok = true;
+    win32::Result<void> visited;
     while (const dirent* e = ::readdir(dir)) {
         const auto number = pageNumber(e->d_name);
         if (!number) continue;
         struct stat st {};
         if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (!visit(fd, e->d_name, *number)) {
-            ok = false;
-            break;
-        }
+        visited = visit(fd, e->d_name, *number);
+        if (!visited) break;
     }
     ::closedir(dir);
-    return ok;
+    return visited;
 }
 
 // The folders DCIM/NNNMEDIA numbered `from` and above that hold page files,
@@ -107,9 +104,9 @@ std::optional<fs::path> pagesFolder(const fs::path& appFolder) {
 
 PageFiles pageFilesAbove(const fs::path& folder, int after) {
     PageFiles found;
-    std::string error;
-    forEachPageFile(folder, error, [&](int, const char* name, int number) {
-        if (number <= after) return true;
+    // A folder that cannot be read holds no page files to tell about.
+    (void)forEachPageFile(folder, [&](int, const char* name, int number) -> win32::Result<void> {
+        if (number <= after) return {};
         if (found.count == 0 || number < found.first) {
             found.first = number;
             found.firstName = name;
@@ -119,24 +116,20 @@ PageFiles pageFilesAbove(const fs::path& folder, int after) {
             found.lastName = name;
         }
         ++found.count;
-        return true;
+        return {};
     });
     return found;
 }
 
 Removal removePageFiles(const fs::path& folder) {
     Removal r;
-    std::string error;
-    const bool ok = forEachPageFile(folder, error, [&](int dirFd, const char* name, int) {
+    r.outcome = forEachPageFile(folder, [&](int dirFd, const char* name, int) -> win32::Result<void> {
         // unlinkat removes the entry itself: never a link's target, never a folder.
-        if (::unlinkat(dirFd, name, 0) != 0) {
-            error = "cannot remove " + (folder / name).string() + ": " + std::strerror(errno);
-            return false;
-        }
+        if (::unlinkat(dirFd, name, 0) != 0)
+            return win32::Failure{"cannot remove " + (folder / name).string() + ": " + std::strerror(errno)};
         ++r.removed;
-        return true;
+        return {};
     });
-    if (!ok) r.error = error;
     return r;
 }
 
@@ -146,8 +139,8 @@ int cleanEarlierPages(const fs::path& appFolder, std::ostream& err) {
 
 int cleanPageFolder(const std::optional<fs::path>& folder, std::ostream& err) {
     const Removal r = folder ? removePageFiles(*folder) : Removal{};
-    if (r.error) {
-        err << "folivex: " << *r.error << "\n";
+    if (!r.outcome) {
+        err << "folivex: " << r.outcome.error() << "\n";
         if (r.removed > 0)
             err << "folivex: " << r.removed << " page files of an earlier run were removed before that\n";
         return 2;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/Result.h"
+
 namespace host {
 
 // The number of a page file's name: "B", five digits, ".jpg". Letter case
@@ -32,10 +34,10 @@ struct PageFiles {
 PageFiles pageFilesAbove(const std::filesystem::path& folder, int after);
 
 // Removes the regular page files of the folder and nothing else. Gives how
-// many went, or why one could not (those before it are gone).
+// many went, and why one could not (those before it are gone).
 struct Removal {
     std::size_t removed = 0;
-    std::optional<std::string> error;
+    win32::Result<void> outcome;
 };
 Removal removePageFiles(const std::filesystem::path& folder);
 

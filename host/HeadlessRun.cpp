@@ -90,9 +90,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     auto saveScreen = [&] {
         if (options.screenPng.empty() || screenSaved) return;
         screenSaved = true;
-        std::string error;
-        if (!host::saveScreen(win32::screenOf(machine), options.screenPng, error)) {
-            std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+        if (const auto saved = host::saveScreen(win32::screenOf(machine), options.screenPng); !saved) {
+            std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), saved.error().c_str());
             if (status == 0) status = 1;
         }
     };

@@ -185,35 +185,31 @@ std::string usageText() {
     return makeParser(unused, documents)->help();
 }
 
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+win32::Result<Options> parseOptions(int argc, char** argv) {
+    using win32::Failure;
     Options o;
     std::vector<std::string> documents;
     const auto app = makeParser(o, documents);
+    // The parser says what is wrong by throwing; past here, it is a Result.
     try {
         app->parse(argc, argv);
     } catch (const CLI::ArgumentMismatch& e) {
         // "--out: 1 required DIR missing": the option was the last word.
         const std::string what = e.what();
         const auto colon = what.find(':');
-        error = what.find("required") != std::string::npos && colon != std::string::npos
-                    ? what.substr(0, colon) + " needs a value"
-                    : what;
-        return std::nullopt;
+        return Failure{what.find("required") != std::string::npos && colon != std::string::npos
+                           ? what.substr(0, colon) + " needs a value"
+                           : what};
     } catch (const CLI::ParseError& e) {
-        error = e.what();
-        return std::nullopt;
+        return Failure{e.what()};
     }
     // Whatever the parser did not take, but the '--' it keeps, is an option
     // it does not know.
     for (const std::string& extra : app->remaining()) {
         if (extra == "--") continue;
-        error = "unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')";
-        return std::nullopt;
+        return Failure{"unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')"};
     }
-    if (documents.size() > 1) {
-        error = "only one document can be given";
-        return std::nullopt;
-    }
+    if (documents.size() > 1) return Failure{"only one document can be given"};
     if (!documents.empty()) o.document = documents.front();
     return o;
 }

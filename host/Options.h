@@ -2,8 +2,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "platform/win32/Result.h"
 
 namespace host {
 
@@ -24,8 +25,8 @@ struct Options {
     bool version = false;
 };
 
-// Parses argv; on bad usage returns nothing and sets `error`.
-std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+// Parses argv, or says what is wrong with the usage.
+win32::Result<Options> parseOptions(int argc, char** argv);
 std::string usageText();
 
 }  // namespace host

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "platform/win32/Result.h"
 
 namespace host {
 
@@ -14,9 +15,9 @@ public:
     OutputLock(const OutputLock&) = delete;
     OutputLock& operator=(const OutputLock&) = delete;
 
-    // Locks the existing folder `dir`; false with the reason when another run
-    // holds it or it cannot be opened. Taking a lock already held is a no-op.
-    bool take(const std::filesystem::path& dir, std::string& why);
+    // Locks the existing folder `dir`, or says why not: another run holds it
+    // or it cannot be opened. Taking a lock already held is a no-op.
+    win32::Result<void> take(const std::filesystem::path& dir);
 
     bool held() const { return fd_ >= 0; }
     // The locked folder, open for reading; -1 before take.

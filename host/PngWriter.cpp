@@ -13,23 +13,20 @@
 
 namespace host {
 
-bool writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path, std::string& error) {
+win32::Result<void> writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (writePng(surface, fd, error)) return true;
-    std::filesystem::remove(path);
-    return false;
+    if (fd < 0) return win32::Failure{std::strerror(errno)};
+    win32::Result<void> written = writePng(surface, fd);
+    if (!written) std::filesystem::remove(path);
+    return written;
 }
 
-bool writePng(const win32::pixels::Surface& surface, int fd, std::string& error) {
+win32::Result<void> writePng(const win32::pixels::Surface& surface, int fd) {
     FILE* f = ::fdopen(fd, "wb");
     if (f == nullptr) {
-        error = std::strerror(errno);
+        const int err = errno;
         ::close(fd);
-        return false;
+        return win32::Failure{std::strerror(err)};
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -37,8 +34,7 @@ bool writePng(const win32::pixels::Surface& surface, int fd, std::string& error)
         png_destroy_write_struct(&png, &info);
         const int err = errno;
         std::fclose(f);
-        error = err != 0 ? std::strerror(err) : "cannot encode the picture";
-        return false;
+        return win32::Failure{err != 0 ? std::strerror(err) : "cannot encode the picture"};
     }
     errno = 0;  // a failed write leaves its reason here
     png_init_io(png, f);
@@ -62,11 +58,8 @@ bool writePng(const win32::pixels::Surface& surface, int fd, std::string& error)
     // Complete on the disk before it takes the place of an earlier picture.
     const bool flushed = std::fflush(f) == 0 && ::fsync(fd) == 0;
     const int err = errno;
-    if (std::fclose(f) != 0 || !flushed) {
-        error = std::strerror(flushed ? errno : err);
-        return false;
-    }
-    return true;
+    if (std::fclose(f) != 0 || !flushed) return win32::Failure{std::strerror(flushed ? errno : err)};
+    return {};
 }
 
 }  // namespace host

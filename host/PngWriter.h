@@ -1,7 +1,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "platform/win32/Result.h"
 
 namespace win32::pixels {
 class Surface;
@@ -9,10 +10,10 @@ class Surface;
 
 namespace host {
 
-// Writes a 32-bit surface as an RGB PNG file; false with a reason on failure.
-bool writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path, std::string& error);
+// Writes a 32-bit surface as an RGB PNG file, or says why not.
+win32::Result<void> writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path);
 
 // The same into the open file `fd`, which it flushes to the disk and closes.
-bool writePng(const win32::pixels::Surface& surface, int fd, std::string& error);
+win32::Result<void> writePng(const win32::pixels::Surface& surface, int fd);
 
 }  // namespace host

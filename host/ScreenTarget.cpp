@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "host/PageFolders.h"
@@ -78,40 +80,41 @@ bool inPageFolders(const fs::path& place, const fs::path& outDir) {
     return false;
 }
 
-}  // namespace
-
-std::optional<std::string> checkScreenTarget(const fs::path& screen, const fs::path& document, const fs::path& outDir) {
-    if (screen.empty()) return std::nullopt;
-    if (!endsInPng(screen.filename().string())) return "its name does not end in .png";
-    const fs::path place = placeOf(screen);
-    std::error_code ec;
-    if (fs::is_directory(place, ec)) return "it is a folder";
-    const auto target = identityOf(place);
-    const auto doc = identityOf(document);
-    if (target && doc && *target == *doc) return "it is the document";
-    if (inPageFolders(place, outDir)) return "it lies in the page folders under " + (outDir / "DCIM").string();
-    return std::nullopt;
+// The picture written as `temporary` in the folder `dir`, then renamed to `name`.
+win32::Result<void> writeAndRename(const win32::pixels::Surface& surface, int dir, const std::string& temporary,
+                                   const std::string& name) {
+    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return win32::Failure{std::strerror(errno)};
+    if (win32::Result<void> written = writePng(surface, fd); !written) return written;
+    if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) return win32::Failure{std::strerror(errno)};
+    return {};
 }
 
-bool saveScreen(const win32::pixels::Surface& surface, const fs::path& screen, std::string& why) {
+}  // namespace
+
+win32::Result<void> checkScreenTarget(const fs::path& screen, const fs::path& document, const fs::path& outDir) {
+    if (screen.empty()) return {};
+    if (!endsInPng(screen.filename().string())) return win32::Failure{"its name does not end in .png"};
+    const fs::path place = placeOf(screen);
+    std::error_code ec;
+    if (fs::is_directory(place, ec)) return win32::Failure{"it is a folder"};
+    const auto target = identityOf(place);
+    const auto doc = identityOf(document);
+    if (target && doc && *target == *doc) return win32::Failure{"it is the document"};
+    if (inPageFolders(place, outDir))
+        return win32::Failure{"it lies in the page folders under " + (outDir / "DCIM").string()};
+    return {};
+}
+
+win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const fs::path& screen) {
     const fs::path place = placeOf(screen);
     const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
+    if (dir < 0) return win32::Failure{std::strerror(errno)};
     const std::string name = place.filename().string();
     const std::string temporary = name + kTemporarySuffix;
     ::unlinkat(dir, temporary.c_str(), 0);
     const int watch = stop::watchTemporary(dir, temporary.c_str());
-    bool saved = false;
-    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        why = std::strerror(errno);
-    } else if (writePng(surface, fd, why)) {
-        saved = ::renameat(dir, temporary.c_str(), dir, name.c_str()) == 0;
-        if (!saved) why = std::strerror(errno);
-    }
+    win32::Result<void> saved = writeAndRename(surface, dir, temporary, name);
     if (!saved) ::unlinkat(dir, temporary.c_str(), 0);
     stop::forgetTemporary(watch);
     ::close(dir);

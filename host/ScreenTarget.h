@@ -4,8 +4,8 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "platform/win32/Result.h"
 
 namespace win32::pixels {
 class Surface;
@@ -13,14 +13,14 @@ class Surface;
 
 namespace host {
 
-// Why `screen` may not take the picture, or nothing when it may. Refused: a
-// name not ending in .png, a folder, the document (under any name that
-// leads to it) and anything beneath DIR/DCIM or a volume's DCIM.
-std::optional<std::string> checkScreenTarget(const std::filesystem::path& screen, const std::filesystem::path& document,
-                                             const std::filesystem::path& outDir);
+// Whether `screen` may take the picture, or why not. Refused: a name not
+// ending in .png, a folder, the document (under any name that leads to it)
+// and anything beneath DIR/DCIM or a volume's DCIM.
+win32::Result<void> checkScreenTarget(const std::filesystem::path& screen, const std::filesystem::path& document,
+                                      const std::filesystem::path& outDir);
 
 // Writes the picture as `screen`.~new beside it, then renames it over
-// `screen`; false with the reason, and nothing left behind, on failure.
-bool saveScreen(const win32::pixels::Surface& surface, const std::filesystem::path& screen, std::string& why);
+// `screen`; on failure says why, and leaves nothing behind.
+win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const std::filesystem::path& screen);
 
 }  // namespace host

@@ -31,46 +31,46 @@ Installation locateInstallation() {
     return Installation{prefix / "lib" / "folivex" / "system32", prefix / "share" / "folivex" / "sample.txt"};
 }
 
-std::optional<std::string> checkHyphenation(const notepad::Settings& settings) {
-    if (!settings.hyphenate) return std::nullopt;
+win32::Result<void> checkHyphenation(const notepad::Settings& settings) {
+    if (!settings.hyphenate) return {};
     const auto patterns = notepad::PatternHyphenator::open(settings.hyphenationFolder);
-    if (patterns) return std::nullopt;
-    return patterns.error() + " (Debian's hyphen-ru and hyphen-en-us install them)";
+    if (!patterns) return win32::Failure{patterns.error() + " (Debian's hyphen-ru and hyphen-en-us install them)"};
+    return {};
 }
 
-std::optional<std::string> checkDocument(const fs::path& document, const std::string& encoding, std::string* chosen) {
+win32::Result<std::string> checkDocument(const fs::path& document, const std::string& encoding) {
+    using win32::Failure;
     std::error_code ec;
     const fs::file_status st = fs::status(document, ec);
-    if (ec || !fs::exists(st)) return "no such file";
-    if (fs::is_directory(st)) return "it is a folder, not a text file";
-    if (!fs::is_regular_file(st)) return "not a regular file";
-    if (::access(document.c_str(), R_OK) != 0) return std::strerror(errno);
+    if (ec || !fs::exists(st)) return Failure{"no such file"};
+    if (fs::is_directory(st)) return Failure{"it is a folder, not a text file"};
+    if (!fs::is_regular_file(st)) return Failure{"not a regular file"};
+    if (::access(document.c_str(), R_OK) != 0) return Failure{std::strerror(errno)};
     const auto doc = notepad::Document::open(document, 0, {}, encoding);
-    if (!doc) return doc.error();
-    if (chosen != nullptr) *chosen = doc->encodingName();
-    if (doc->size() == doc->textBegin()) return "the document is empty";
-    if (doc->looksBinary()) return "it looks like a binary file, not text";
-    return std::nullopt;
+    if (!doc) return Failure{doc.error()};
+    if (doc->size() == doc->textBegin()) return Failure{"the document is empty"};
+    if (doc->looksBinary()) return Failure{"it looks like a binary file, not text"};
+    return doc->encodingName();
 }
 
 bool worthSaying(const std::string& encodingName) { return encodingName != "UTF-8" && encodingName != "CP1251"; }
 
-std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
+win32::Result<void> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
     config.notepad.pixelSize = pixelSize;
-    if (wanted.empty()) return std::nullopt;
+    if (wanted.empty()) return {};
     const bool isFile = win32::text::isFontPath(wanted);
     const auto font =
         win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize});
-    if (!font) return font.error();
+    if (!font) return win32::Failure{font.error()};
     if (!isFile) {
         config.notepad.font = wanted;
-        return std::nullopt;
+        return {};
     }
     config.fontFile = fs::absolute(wanted);
     config.notepad.font = (*font)->familyName();
     // Under a name of our own: the host's file name may hold characters a Windows name may not.
     config.notepad.fontFile = std::u16string(win32::kFontsFolder) + u"\\folivex-font";
-    return std::nullopt;
+    return {};
 }
 
 fs::path runMediaFolder(const SessionConfig& config) {

@@ -8,6 +8,7 @@
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/Pagination.h"
 #include "platform/notepad/engine/FileStamp.h"
+#include "platform/win32/Result.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/files/KnownFolders.h"
 
@@ -39,16 +40,15 @@ struct SessionConfig {
 };
 
 // Takes the font asked for on the command line: a fontconfig name or a font
-// file. Returns why it cannot be used, or nothing and fills in `config`.
-std::optional<std::string> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config);
+// file. Fills in `config`, or says why the font cannot be used.
+win32::Result<void> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config);
 
-// Why the hyphenation the settings ask for cannot be had, or nothing.
-std::optional<std::string> checkHyphenation(const notepad::Settings& settings);
+// Whether the hyphenation the settings ask for can be had, or why not.
+win32::Result<void> checkHyphenation(const notepad::Settings& settings);
 
-// Why the document cannot be paged through in the encoding asked for (empty:
-// told from its text), or nothing when it can; `chosen` gets the encoding's name.
-std::optional<std::string> checkDocument(const std::filesystem::path& document, const std::string& encoding = {},
-                                         std::string* chosen = nullptr);
+// The name of the encoding the document will be read in, when it can be
+// paged through in the one asked for (empty: told from its text), or why not.
+win32::Result<std::string> checkDocument(const std::filesystem::path& document, const std::string& encoding = {});
 // Whether the host says which encoding it reads: not for UTF-8 and the machine's code page.
 bool worthSaying(const std::string& encodingName);
 

@@ -88,13 +88,10 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
     return ends;
 }
 
-BookPlan planBook(const SessionConfig& config, bool countAll) {
-    BookPlan plan;
+win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
     const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
-    if (!doc) {
-        plan.error = doc.error();
-        return plan;
-    }
+    if (!doc) return win32::Failure{doc.error()};
+    BookPlan plan;
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
@@ -111,16 +108,13 @@ BookPlan planBook(const SessionConfig& config, bool countAll) {
 
 std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages + 1, 3, kPagesPerRun); }
 
-std::optional<std::uintmax_t> hostFreeSpace(const fs::path& folder, std::string& why) {
+win32::Result<std::uintmax_t> hostFreeSpace(const fs::path& folder) {
     struct statvfs st {};
-    if (::statvfs(folder.c_str(), &st) != 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
+    if (::statvfs(folder.c_str(), &st) != 0) return win32::Failure{std::strerror(errno)};
     return static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
 }
 
-std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace) {
+win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace) {
     struct Need {
         fs::path probe;  // an existing folder on the file system
         std::uint64_t files = 0;
@@ -132,7 +126,8 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         const fs::path& media = run.mediaFolder;
         const fs::path probe = deepestExisting(media);
         struct stat st {};
-        if (::stat(probe.c_str(), &st) != 0) return "cannot tell its free space: " + std::string(std::strerror(errno));
+        if (::stat(probe.c_str(), &st) != 0)
+            return win32::Failure{"cannot tell its free space: " + std::string(std::strerror(errno))};
         Need& need = byDevice[static_cast<std::uint64_t>(st.st_dev)];
         if (need.probe.empty()) need.probe = probe;
         need.files += run.files;
@@ -140,9 +135,8 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         need.replaced += replacedBytes(media, run.files);
     }
     for (const auto& [device, need] : byDevice) {
-        std::string why;
-        const std::optional<std::uintmax_t> free = freeSpace(need.probe, why);
-        if (!free) return "cannot tell its free space: " + why;
+        const win32::Result<std::uintmax_t> free = freeSpace(need.probe);
+        if (!free) return win32::Failure{"cannot tell its free space: " + free.error()};
         // Pages are written one at a time, each beside the page it replaces.
         const std::uintmax_t jpeg = jpegBytesFor(need.page);
         const std::uintmax_t needed = need.files * jpeg + bitmapBytesFor(need.page) + jpeg;
@@ -158,9 +152,9 @@ std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const 
         }
         std::snprintf(text, sizeof text, ", and %llu page files need about %.1f MiB",
                       static_cast<unsigned long long>(need.files), mebibytes(needed));
-        return message + text;
+        return win32::Failure{message + text};
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string volumeFolderName(std::size_t index) {
@@ -169,11 +163,11 @@ std::string volumeFolderName(std::size_t index) {
     return name;
 }
 
-std::optional<std::string> volumesRefused(std::size_t volumes) {
-    if (volumes <= kMaxVolumes) return std::nullopt;
-    return std::to_string(volumes) + " volumes of " + std::to_string(kPagesPerRun) + ", and DCIM numbers " +
-           std::to_string(kMaxVolumes) + " folders at most, " + volumeFolderName(0) + " to " +
-           volumeFolderName(kMaxVolumes - 1);
+win32::Result<void> checkVolumes(std::size_t volumes) {
+    if (volumes <= kMaxVolumes) return {};
+    return win32::Failure{std::to_string(volumes) + " volumes of " + std::to_string(kPagesPerRun) +
+                          ", and DCIM numbers " + std::to_string(kMaxVolumes) + " folders at most, " +
+                          volumeFolderName(0) + " to " + volumeFolderName(kMaxVolumes - 1)};
 }
 
 }  // namespace host

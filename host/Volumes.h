@@ -12,6 +12,7 @@
 #include "app/Texts.h"
 #include "host/Session.h"
 #include "platform/notepad/engine/FileStamp.h"
+#include "platform/win32/Result.h"
 
 namespace notepad {
 class Document;
@@ -30,11 +31,11 @@ struct BookPlan {
     std::uint64_t pagesPerVolume = kPagesPerRun;  // screenfuls of every volume but the last
     notepad::FileStamp stamp;                     // the document as it was counted
     std::optional<notepad::FileChange> change;    // the document changed while it was counted
-    std::string error;                            // why the document could not be opened to count it
 };
 
-// Lays the document out as the Notepad stand-in shows it during a run.
-BookPlan planBook(const SessionConfig& config, bool countAll);
+// Lays the document out as the Notepad stand-in shows it during a run, or
+// says why the document could not be opened to count it.
+win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll);
 
 // Where each volume's text ends: before the next one's first line, without
 // the line break that ends its own last line, so that a volume does not end
@@ -54,22 +55,22 @@ struct PageFolder {
     notepad::PageSize page;  // the pages' size, which their files' sizes follow
 };
 
-// Bytes free to the user on the file system holding `folder`, or nothing
-// and why not.
-using FreeSpace = std::function<std::optional<std::uintmax_t>(const std::filesystem::path& folder, std::string& why)>;
-std::optional<std::uintmax_t> hostFreeSpace(const std::filesystem::path& folder, std::string& why);
+// Bytes free to the user on the file system holding `folder`, or why they
+// cannot be told.
+using FreeSpace = std::function<win32::Result<std::uintmax_t>(const std::filesystem::path& folder)>;
+win32::Result<std::uintmax_t> hostFreeSpace(const std::filesystem::path& folder);
 
-// Why the runs cannot write their pages, or nothing when they can. On each
-// file system the pages go to, the free bytes and those of the earlier page
-// files the runs replace must hold the new pages, one bitmap and one JPEG
-// written beside its page before it takes the page's place.
-std::optional<std::string> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace = hostFreeSpace);
+// Whether the runs can write their pages, or why not. On each file system
+// the pages go to, the free bytes and those of the earlier page files the
+// runs replace must hold the new pages, one bitmap and one JPEG written
+// beside its page before it takes the page's place.
+win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpace& freeSpace = hostFreeSpace);
 
 // Volume k goes into DCIM/1NNMEDIA, the folder numbers picture viewers read,
 // so a whole book lies in one DCIM in order; 999MEDIA is the last of them.
 constexpr std::size_t kMaxVolumes = 900;
 std::string volumeFolderName(std::size_t index);  // "100MEDIA", "101MEDIA", ...
-// Why a book of `volumes` volumes cannot go onto one card, or nothing.
-std::optional<std::string> volumesRefused(std::size_t volumes);
+// Whether a book of `volumes` volumes can go onto one card, or why not.
+win32::Result<void> checkVolumes(std::size_t volumes);
 
 }  // namespace host

@@ -44,9 +44,8 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    const auto options = host::parseOptions(argc, argv, error);
-    if (!options) return usageError(error);
+    const auto options = host::parseOptions(argc, argv);
+    if (!options) return usageError(options.error());
     if (options->help) {
         std::cout << host::usageText();
         return 0;
@@ -61,28 +60,29 @@ int main(int argc, char** argv) {
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
-    if (const auto why = host::chooseFont(
-            options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config)) {
-        std::cerr << "folivex: cannot use the font '" << options->font << "': " << *why << "\n";
+    if (const auto font = host::chooseFont(
+            options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config);
+        !font) {
+        std::cerr << "folivex: cannot use the font '" << options->font << "': " << font.error() << "\n";
         return 2;
     }
 
     config.notepad.reflow = options->reflow;
     config.notepad.hyphenate = options->hyphenate;
-    if (const auto why = host::checkHyphenation(config.notepad)) {
-        std::cerr << "folivex: --hyphenate: " << *why << "\n";
+    if (const auto patterns = host::checkHyphenation(config.notepad); !patterns) {
+        std::cerr << "folivex: --hyphenate: " << patterns.error() << "\n";
         return 2;
     }
 
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
     config.notepad.encoding = options->encoding;
-    std::string encoding;
-    if (const auto why = host::checkDocument(config.document, config.notepad.encoding, &encoding)) {
-        std::cerr << "folivex: cannot read the document " << config.document << ": " << *why << "\n";
+    const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
+    if (!encoding) {
+        std::cerr << "folivex: cannot read the document " << config.document << ": " << encoding.error() << "\n";
         return 2;
     }
-    if (host::worthSaying(encoding)) std::cerr << "folivex: reading the document as " << encoding << "\n";
+    if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -96,16 +96,16 @@ int main(int argc, char** argv) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;
     }
-    if (const auto why = host::checkScreenTarget(options->screenPng, config.document, config.outDir)) {
-        std::cerr << "folivex: --screen will not write " << options->screenPng << ": " << *why << "\n";
+    if (const auto target = host::checkScreenTarget(options->screenPng, config.document, config.outDir); !target) {
+        std::cerr << "folivex: --screen will not write " << options->screenPng << ": " << target.error() << "\n";
         return 2;
     }
     // One run per output folder, told at once when the folder is there already.
     host::OutputLock lock;
     auto lockOutput = [&] {
-        std::string why;
-        if (lock.take(config.outDir, why)) return true;
-        std::cerr << "folivex: cannot use the output folder " << config.outDir << ": " << why << "\n";
+        const auto taken = lock.take(config.outDir);
+        if (taken) return true;
+        std::cerr << "folivex: cannot use the output folder " << config.outDir << ": " << taken.error() << "\n";
         return false;
     };
     if (fs::is_directory(config.outDir, ec) && !lockOutput()) return 2;
@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
 #if FOLIVEX_HAVE_GUI
     std::unique_ptr<host::gui::LiveWindow> window;
     if (options->gui) {
-        std::string why;
-        window = host::gui::LiveWindow::open(win32::kScreenWidth, win32::kScreenHeight, why);
-        if (!window) {
-            std::cerr << "folivex: --gui needs a display (" << why << ")\n";
+        auto opened = host::gui::LiveWindow::open(win32::kScreenWidth, win32::kScreenHeight);
+        if (!opened) {
+            std::cerr << "folivex: --gui needs a display (" << opened.error() << ")\n";
             return 2;
         }
+        window = std::move(*opened);
     }
 #else
     if (options->gui) {

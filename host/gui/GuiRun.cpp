@@ -190,9 +190,9 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
         lastPage = form.lastPageIndex();
         if (options.atEnd) options.atEnd(machine, form);
         if (!options.screenPng.empty()) {
-            std::string error;
-            if (!saveScreen(win32::screenOf(machine), options.screenPng, error)) {
-                std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(), error.c_str());
+            if (const auto saved = saveScreen(win32::screenOf(machine), options.screenPng); !saved) {
+                std::fprintf(stderr, "folivex: cannot write %s: %s\n", options.screenPng.c_str(),
+                             saved.error().c_str());
                 if (status == 0) status = 1;
             }
         }

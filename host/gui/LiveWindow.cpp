@@ -28,7 +28,7 @@ std::string sdlSays() { return std::string("SDL says: ") + SDL_GetError(); }
 
 }  // namespace
 
-std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, std::string& why) {
+win32::Result<std::unique_ptr<LiveWindow>> LiveWindow::open(int screenWidth, int screenHeight) {
     // Signals keep their usual meaning: Ctrl-C and kill end the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -38,9 +38,9 @@ std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, 
     if (isSet("SDL_VIDEODRIVER")) {
         // The user chose the driver.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            why = sdlSays();
+            win32::Failure failure{sdlSays()};
             SDL_Quit();
-            return nullptr;
+            return failure;
         }
     } else {
         // Only drivers that show something to someone: left to itself SDL
@@ -48,10 +48,7 @@ std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, 
         std::vector<const char*> drivers;
         if (isSet("DISPLAY")) drivers.push_back("x11");
         if (isSet("WAYLAND_DISPLAY")) drivers.push_back("wayland");
-        if (drivers.empty()) {
-            why = "DISPLAY or WAYLAND_DISPLAY is not set";
-            return nullptr;
-        }
+        if (drivers.empty()) return win32::Failure{"DISPLAY or WAYLAND_DISPLAY is not set"};
         std::string errors;
         bool up = false;
         for (const char* driver : drivers) {
@@ -63,9 +60,8 @@ std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, 
             errors += (errors.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
         }
         if (!up) {
-            why = "SDL says: " + errors;
             SDL_Quit();
-            return nullptr;
+            return win32::Failure{"SDL says: " + errors};
         }
     }
     std::unique_ptr<LiveWindow> w(new LiveWindow(screenWidth, screenHeight));
@@ -86,10 +82,8 @@ std::unique_ptr<LiveWindow> LiveWindow::open(int screenWidth, int screenHeight, 
     if (w->renderer_ != nullptr)
         w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
                                         screenHeight);
-    if (w->texture_ == nullptr) {
-        why = sdlSays();
-        return nullptr;  // the destructor gives back what was made
-    }
+    // The destructor gives back what was made.
+    if (w->texture_ == nullptr) return win32::Failure{sdlSays()};
     return w;
 }
 

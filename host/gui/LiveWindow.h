@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/gui/Letterbox.h"
+#include "platform/win32/Result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -24,10 +25,9 @@ public:
     static constexpr int kFramesPerSecond = 60;
 
     // Opens a window for a screen of the given size, as large as the host
-    // display allows up to one host pixel per screen pixel. On failure returns
-    // nothing and says why: "DISPLAY or WAYLAND_DISPLAY is not set" or
-    // "SDL says: ...".
-    static std::unique_ptr<LiveWindow> open(int screenWidth, int screenHeight, std::string& why);
+    // display allows up to one host pixel per screen pixel, or says why not:
+    // "DISPLAY or WAYLAND_DISPLAY is not set" or "SDL says: ...".
+    static win32::Result<std::unique_ptr<LiveWindow>> open(int screenWidth, int screenHeight);
     ~LiveWindow();
     LiveWindow(const LiveWindow&) = delete;
     LiveWindow& operator=(const LiveWindow&) = delete;

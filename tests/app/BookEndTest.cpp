@@ -55,7 +55,7 @@ protected:
         auto c = config(dir.write("book.txt", book.text));
         c.notepad.pixelSize = pixelSize;
         Outcome o;
-        o.screenfuls = host::planBook(c, true).pages;
+        o.screenfuls = host::planBook(c, true)->pages;
         host::HeadlessOptions options;
         o.shown.attach(options);
         o.run = run(c, options);

@@ -74,7 +74,7 @@ TEST_P(PageSizes, EveryLineIsOnAPageOfTheSizeAskedForInOrder) {
     auto c = config(dir.write("book.txt", numberedWithBreves()));
     c.page = page;
     c.notepad.pixelSize = pixels;
-    const std::uint64_t screenfuls = host::planBook(c, true).pages;
+    const std::uint64_t screenfuls = host::planBook(c, true)->pages;
     host::HeadlessOptions options;
     ShownLines shown;
     shown.attach(options);

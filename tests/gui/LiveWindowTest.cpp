@@ -129,9 +129,9 @@ protected:
     void keep(const win32::pixels::Surface& shot, const std::string& name) const {
         const char* where = std::getenv("FOLIVEX_GUI_SHOTS");
         if (where == nullptr || *where == '\0') return;
-        std::string error;
         fs::create_directories(where);
-        host::writePng(shot, fs::path(where) / (name + ".png"), error);
+        const auto written = host::writePng(shot, fs::path(where) / (name + ".png"));
+        EXPECT_TRUE(written) << written.error();
     }
 
     void xdotool(const std::string& args) const {

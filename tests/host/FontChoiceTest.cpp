@@ -42,7 +42,8 @@ TEST_F(FontChoice, FileNamesOfAnyLetterCaseAreMountedAndFamiliesAreNot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
         host::SessionConfig config;
-        ASSERT_EQ(host::chooseFont(c.wanted, 20, config), std::nullopt);
+        const auto chosen = host::chooseFont(c.wanted, 20, config);
+        ASSERT_TRUE(chosen) << chosen.error();
         EXPECT_EQ(config.notepad.pixelSize, 20);
         if (c.file) {
             EXPECT_EQ(config.fontFile, fs::absolute(c.wanted));

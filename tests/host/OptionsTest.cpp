@@ -30,26 +30,25 @@ Form refused(const char* name, std::vector<std::string> args, std::string error)
     return Form{name, std::move(args), std::move(error), {}};
 }
 
-std::optional<host::Options> parse(const std::vector<std::string>& args, std::string& error) {
+win32::Result<host::Options> parse(const std::vector<std::string>& args) {
     std::vector<std::string> words{"folivex"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
-    return host::parseOptions(static_cast<int>(argv.size()), argv.data(), error);
+    return host::parseOptions(static_cast<int>(argv.size()), argv.data());
 }
 
 class Forms : public ::testing::TestWithParam<Form> {};
 
 TEST_P(Forms, AreReadAsTheUsualCommandLine) {
     const Form& f = GetParam();
-    std::string error;
-    const auto o = parse(f.args, error);
+    const auto o = parse(f.args);
     if (!f.error.empty()) {
         ASSERT_FALSE(o);
-        EXPECT_EQ(error.rfind(f.error, 0), 0u) << error;
+        EXPECT_EQ(o.error().rfind(f.error, 0), 0u) << o.error();
         return;
     }
-    ASSERT_TRUE(o) << error;
+    ASSERT_TRUE(o) << o.error();
     const host::Options& e = f.expected;
     EXPECT_EQ(o->outDir, e.outDir);
     EXPECT_EQ(o->document, e.document);

@@ -27,7 +27,7 @@ void earlierPages(const fs::path& appFolder, int count, std::size_t bytes) {
 
 // A file system with exactly `bytes` free, wherever it is asked.
 host::FreeSpace freeBytes(std::uintmax_t bytes, std::vector<fs::path>* asked = nullptr) {
-    return [bytes, asked](const fs::path& folder, std::string&) -> std::optional<std::uintmax_t> {
+    return [bytes, asked](const fs::path& folder) -> win32::Result<std::uintmax_t> {
         if (asked != nullptr) asked->push_back(folder);
         return bytes;
     };
@@ -54,9 +54,9 @@ TEST(Room, TheEarlierPagesARunReplacesCountAsRoom) {
         SCOPED_TRACE(c.name);
         testing_support::TempDir dir;
         earlierPages(dir / "out", c.earlier, kPage);
-        const auto why =
+        const auto room =
             host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", c.files, {}}}, freeBytes(c.free));
-        EXPECT_EQ(!why.has_value(), c.fits) << why.value_or("");
+        EXPECT_EQ(room.ok(), c.fits) << (room ? "" : room.error());
     }
 }
 
@@ -68,11 +68,12 @@ TEST(Room, OnlyRegularPageFilesCountAndTheMessageSaysWhatWasCounted) {
     std::ofstream(dir / "big", std::ios::binary) << std::string(4 * kPage, 'x');
     fs::create_symlink(dir / "big", media / "B10002.jpg");
     fs::create_directory(media / "B10003.jpg");
-    const auto why =
+    const auto room =
         host::checkRoom({host::PageFolder{dir / "out" / "DCIM" / "100MEDIA", 4, {}}}, freeBytes(kBeside + kPage));
-    ASSERT_TRUE(why.has_value());
-    EXPECT_EQ(*why, "it has 0.3 MiB free and 0.1 MiB in the earlier pages it would replace, and 4 page files need "
-                    "about 0.5 MiB");
+    ASSERT_FALSE(room);
+    EXPECT_EQ(room.error(),
+              "it has 0.3 MiB free and 0.1 MiB in the earlier pages it would replace, and 4 page files need "
+              "about 0.5 MiB");
 }
 
 TEST(Room, FreeSpaceIsAskedOfTheDeepestFolderThereOnceForAllVolumes) {
@@ -82,12 +83,12 @@ TEST(Room, FreeSpaceIsAskedOfTheDeepestFolderThereOnceForAllVolumes) {
     std::vector<fs::path> asked;
     const std::vector<host::PageFolder> runs = {{dcim / "100MEDIA", 5, {}}, {dcim / "101MEDIA", 2, {}}};
     // 100MEDIA's pages are replaced; 101MEDIA is new.
-    EXPECT_FALSE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage, &asked)));
+    EXPECT_TRUE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage, &asked)));
     EXPECT_EQ(asked, std::vector<fs::path>{dcim / "100MEDIA"});
-    EXPECT_TRUE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage - 1)));
+    EXPECT_FALSE(host::checkRoom(runs, freeBytes(kBeside + 2 * kPage - 1)));
 
     asked.clear();
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         host::checkRoom({{dir / "new" / "out" / "DCIM" / "100MEDIA", 3, {}}}, freeBytes(kBeside + 3 * kPage, &asked)));
     EXPECT_EQ(asked, std::vector<fs::path>{dir.path()}) << "nothing of the output folder is there yet";
 }
@@ -98,7 +99,7 @@ TEST(Room, LargerPagesNeedRoomInProportionToTheirArea) {
     const notepad::PageSize page{640, 480};
     const std::uintmax_t beside = 921654 + 4 * kPage;
     const auto fits = [&](std::uintmax_t free) {
-        return !host::checkRoom({host::PageFolder{dir / "out", 10, page}}, freeBytes(free)).has_value();
+        return host::checkRoom({host::PageFolder{dir / "out", 10, page}}, freeBytes(free)).ok();
     };
     EXPECT_TRUE(fits(beside + 10 * 4 * kPage));
     EXPECT_FALSE(fits(beside + 10 * 4 * kPage - 1));
@@ -106,12 +107,12 @@ TEST(Room, LargerPagesNeedRoomInProportionToTheirArea) {
 
 TEST(Room, AFreeSpaceThatCannotBeToldIsSaid) {
     testing_support::TempDir dir;
-    const host::FreeSpace unknown = [](const fs::path&, std::string& why) -> std::optional<std::uintmax_t> {
-        why = "Function not implemented";
-        return std::nullopt;
+    const host::FreeSpace unknown = [](const fs::path&) -> win32::Result<std::uintmax_t> {
+        return win32::Failure{"Function not implemented"};
     };
-    EXPECT_EQ(host::checkRoom({{dir / "out" / "DCIM" / "100MEDIA", 3, {}}}, unknown),
-              "cannot tell its free space: Function not implemented");
+    const auto room = host::checkRoom({{dir / "out" / "DCIM" / "100MEDIA", 3, {}}}, unknown);
+    ASSERT_FALSE(room);
+    EXPECT_EQ(room.error(), "cannot tell its free space: Function not implemented");
 }
 
 TEST(Room, PageFilesOfARunCountTheRepeatedLastPage) {

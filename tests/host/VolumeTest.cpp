@@ -235,10 +235,10 @@ TEST(VolumeFolders, AreNumbered100MediaTo999MediaAndABookNeedingMoreIsRefused) {
     EXPECT_EQ(host::volumeFolderName(0), "100MEDIA");
     EXPECT_EQ(host::volumeFolderName(1), "101MEDIA");
     EXPECT_EQ(host::volumeFolderName(host::kMaxVolumes - 1), "999MEDIA");
-    EXPECT_FALSE(host::volumesRefused(host::kMaxVolumes));
-    const auto why = host::volumesRefused(host::kMaxVolumes + 1);
-    ASSERT_TRUE(why);
-    EXPECT_EQ(*why, "901 volumes of 2000, and DCIM numbers 900 folders at most, 100MEDIA to 999MEDIA");
+    EXPECT_TRUE(host::checkVolumes(host::kMaxVolumes));
+    const auto fits = host::checkVolumes(host::kMaxVolumes + 1);
+    ASSERT_FALSE(fits);
+    EXPECT_EQ(fits.error(), "901 volumes of 2000, and DCIM numbers 900 folders at most, 100MEDIA to 999MEDIA");
 }
 
 }  // namespace
