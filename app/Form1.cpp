@@ -8,6 +8,7 @@
 #include "platform/runtime/App.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/MsgBox.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/runtime/Form.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/runtime/Picture.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace runtime {
 

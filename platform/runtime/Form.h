@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/Controls.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/WindowClient.h"
 

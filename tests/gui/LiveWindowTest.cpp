@@ -19,6 +19,7 @@
 #include "host/PngWriter.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/MessageBoxDialog.h"
 #include "support/TempDir.h"
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/Form.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/runtime/RuntimeTest.h"

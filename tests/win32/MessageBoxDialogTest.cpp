@@ -8,6 +8,7 @@
 
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/win32/Screen.h"
-#include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Window.h"
 
 namespace win32 {
