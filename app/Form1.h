@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/runtime/CommandButton.h"
 #include "platform/runtime/Form.h"
+#include "platform/runtime/Label.h"
+#include "platform/runtime/PictureBox.h"
 #include "platform/win32/types/BaseTypes.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime/Controls.h"
+#include "platform/runtime/CommandButton.h"
 #include "platform/runtime/Form.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/pixels/Surface.h"
