@@ -13,6 +13,7 @@
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessageBoxDialog.h"
+#include "platform/win32/user/MessageBoxLayout.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 
