@@ -50,10 +50,10 @@ runtime::Boolean decodeInto(CodecRecord& record, dib::cDIBSection& dibImage, int
     const std::int32_t height = record->JPGHeight;
     if (dibImage.Create(width, height) == runtime::True) {
         record->DIBWidth = width;
-        record->DIBPadBytes = runtime::toLong(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) -
-                                              static_cast<std::int64_t>(width) * 3);
+        record->DIBPadBytes = runtime::checkedInt32(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) -
+                                                    static_cast<std::int64_t>(width) * 3);
         // Negative: the buffer's rows lie bottom-up.
-        record->DIBHeight = runtime::toLong(-static_cast<std::int64_t>(height));
+        record->DIBHeight = runtime::checkedInt32(-static_cast<std::int64_t>(height));
         record->DIBChannels = 3;
         record->DIBBytes = dibImage.DIBSectionBitsPtr();
         if (ijlRead(record.get(), imageMode) == 0) {

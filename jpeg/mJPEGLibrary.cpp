@@ -61,10 +61,10 @@ std::string toAnsi(std::u16string_view text) {
 void describePixels(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage) {
     const std::int32_t width = dibImage.Width();
     record.DIBWidth = width;
-    record.DIBHeight = runtime::toLong(-static_cast<std::int64_t>(dibImage.Height()));
+    record.DIBHeight = runtime::checkedInt32(-static_cast<std::int64_t>(dibImage.Height()));
     record.DIBBytes = dibImage.DIBSectionBitsPtr();
-    record.DIBPadBytes =
-        runtime::toLong(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) - static_cast<std::int64_t>(width) * 3);
+    record.DIBPadBytes = runtime::checkedInt32(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) -
+                                               static_cast<std::int64_t>(width) * 3);
 }
 
 void describeJpeg(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage, std::int32_t quality) {
