@@ -14,8 +14,8 @@ struct FontSpec {
     int charset = 0;
 };
 
-// A GDI font for the spec, sized for the screen's 96 dots per inch; the
-// caller deletes it.
+// A GDI font of that face, size, weight and character set, at the
+// screen's 96 dots per inch; the caller deletes it.
 HFONT createFont(const FontSpec& font);
 
 }  // namespace runtime
