@@ -82,14 +82,14 @@ void Form1::Command7_Click() {
 
     for (int PassNumber = 1; PassNumber <= texts::kMaxPasses; ++PassNumber) {
         GetWindowRect(notepad, &WindowRect);
-        CaptureRegion.right = runtime::toInteger(static_cast<std::int64_t>(WindowRect.right) - 25);
-        CaptureRegion.bottom = runtime::toInteger(static_cast<std::int64_t>(WindowRect.bottom) - 5);
-        CaptureRegion.left = runtime::toInteger(static_cast<std::int64_t>(WindowRect.left) + 5);
-        CaptureRegion.top = runtime::toInteger(static_cast<std::int64_t>(WindowRect.top) + 50);
+        CaptureRegion.right = runtime::checkedInt16(static_cast<std::int64_t>(WindowRect.right) - 25);
+        CaptureRegion.bottom = runtime::checkedInt16(static_cast<std::int64_t>(WindowRect.bottom) - 5);
+        CaptureRegion.left = runtime::checkedInt16(static_cast<std::int64_t>(WindowRect.left) + 5);
+        CaptureRegion.top = runtime::checkedInt16(static_cast<std::int64_t>(WindowRect.top) + 50);
         runtime::SetDate(PageDate);
         DrawRect(CaptureRegion.left, CaptureRegion.top, CaptureRegion.right, CaptureRegion.bottom);
-        const std::int16_t width = runtime::toInteger(CaptureRegion.right - CaptureRegion.left + 1);
-        const std::int16_t height = runtime::toInteger(CaptureRegion.bottom - CaptureRegion.top + 1);
+        const std::int16_t width = runtime::checkedInt16(CaptureRegion.right - CaptureRegion.left + 1);
+        const std::int16_t height = runtime::checkedInt16(CaptureRegion.bottom - CaptureRegion.top + 1);
 
         Picture2.Cls();
         const HWND desktop = GetDesktopWindow();
@@ -127,7 +127,7 @@ void Form1::Command7_Click() {
             return;
         }
         movedBefore = moved;
-        PageIndex = runtime::toLong(static_cast<std::int64_t>(PageIndex) + 1);
+        PageIndex = runtime::checkedInt32(static_cast<std::int64_t>(PageIndex) + 1);
     }
     runtime::SetDate(StartDate);
 }

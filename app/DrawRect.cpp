@@ -11,11 +11,11 @@ void Form1::DrawRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int
     const HDC screen = GetDC(0);
     // 16-bit loop counters: the end value is read once, and the step after
     // the last pixel must fit as well (past 32767 it is an overflow).
-    for (std::int16_t x = x1; x <= x2; x = runtime::toInteger(x + 1)) {
+    for (std::int16_t x = x1; x <= x2; x = runtime::checkedInt16(x + 1)) {
         SetPixel(screen, x, y1, kRed);
         SetPixel(screen, x, y2, kRed);
     }
-    for (std::int16_t y = y1; y <= y2; y = runtime::toInteger(y + 1)) {
+    for (std::int16_t y = y1; y <= y2; y = runtime::checkedInt16(y + 1)) {
         SetPixel(screen, x1, y, kRed);
         SetPixel(screen, x2, y, kRed);
     }

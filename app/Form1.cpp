@@ -7,7 +7,10 @@
 #include "platform/notepad/Placement.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/FileSystem.h"
+#include "platform/runtime/FontSpec.h"
 #include "platform/runtime/MsgBox.h"
+#include "platform/runtime/Twips.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace app {
 

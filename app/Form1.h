@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/runtime/CommandButton.h"
 #include "platform/runtime/Form.h"
-#include "platform/win32/Types.h"
+#include "platform/runtime/Label.h"
+#include "platform/runtime/PictureBox.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace app {
 

@@ -25,7 +25,7 @@ void cDIBSection::RandomiseBits(runtime::Boolean bGray) {
     runtime::Randomize(runtime::Timer());
     if (!holdsPixels) return;
 
-    const std::int32_t lastColumn = runtime::toLong((static_cast<std::int64_t>(Width()) - 1) * 3);
+    const std::int32_t lastColumn = runtime::checkedInt32((static_cast<std::int64_t>(Width()) - 1) * 3);
     const std::int32_t rows = Height();
     if (bGray != runtime::False) {
         // Memory row by memory row from the bottom, one draw per pixel.

@@ -21,14 +21,14 @@ namespace {
 float toSingle(double value) { return static_cast<float>(value); }
 
 // Stored in an integer: rounded to the nearest, ties to even.
-std::int32_t toInteger(double value) { return runtime::CLng(value); }
+std::int32_t roundToInt32(double value) { return runtime::CLng(value); }
 
 // The whole part, taken with floor.
 std::int32_t wholePart(float value) { return runtime::CLng(std::floor(static_cast<double>(value))); }
 
 std::int32_t blend(double first, double second, float weight) {
     const double w = static_cast<double>(weight);
-    return toInteger(first * (1.0 - w) + second * w);
+    return roundToInt32(first * (1.0 - w) + second * w);
 }
 
 std::uint8_t clampToByte(std::int32_t value) {

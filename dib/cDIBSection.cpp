@@ -45,7 +45,7 @@ runtime::Boolean cDIBSection::CreateDIB(HDC lhDC, std::int32_t lWidth, std::int3
     h.biPlanes = 1;
     h.biBitCount = kBitsPerPixel;
     h.biCompression = BI_RGB;
-    const std::int32_t sizeImage = runtime::toLong(static_cast<std::int64_t>(BytesPerScanLine()) * h.biHeight);
+    const std::int32_t sizeImage = runtime::checkedInt32(static_cast<std::int64_t>(BytesPerScanLine()) * h.biHeight);
     h.biSizeImage = static_cast<DWORD>(sizeImage);
     void* bits = nullptr;
     hDib = CreateDIBSection(lhDC, &header_, DIB_RGB_COLORS, &bits, 0, 0);
@@ -69,8 +69,8 @@ void cDIBSection::ClearUp() {
 
 std::int32_t cDIBSection::BytesPerScanLine() const {
     // Width × 3 + 3 with the two lowest bits cleared, each step checked.
-    const std::int32_t rowBytes = runtime::toLong(static_cast<std::int64_t>(header_.bmiHeader.biWidth) * 3);
-    const std::int32_t rounded = runtime::toLong(static_cast<std::int64_t>(rowBytes) + 3);
+    const std::int32_t rowBytes = runtime::checkedInt32(static_cast<std::int64_t>(header_.bmiHeader.biWidth) * 3);
+    const std::int32_t rounded = runtime::checkedInt32(static_cast<std::int64_t>(rowBytes) + 3);
     return rounded & ~std::int32_t{3};
 }
 

@@ -30,7 +30,7 @@
 
 #include "platform/runtime/Boolean.h"
 #include "platform/runtime/Picture.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace dib {
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/Hooks.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/types/UserTypes.h"
 
 namespace fuzz {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <ostream>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace host::stop {
 

@@ -4,36 +4,21 @@
 // a call.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "jpeg/CodecRecord.h"
+#include "jpeg/CodecText.h"
 #include "jpeg/mJPEGLibrary.h"
-#include "platform/runtime/Conversions.h"
 #include "platform/runtime/MsgBox.h"
-#include "platform/win32/Machine.h"
-#include "platform/win32/kernel/CodePage.h"
 
 namespace jpeg {
 
 namespace {
 
-constexpr std::u16string_view kInitFailed = u"Failed to initialise the IJL library: ";
 constexpr std::u16string_view kParamsFailed = u"Failed to read JPG";
 // The memory reader shows the same text.
 constexpr std::u16string_view kImageFailed = u"Cannot read Image Data from file.";
 
 void tell(std::u16string_view text) { runtime::MsgBox(std::u16string(text), runtime::kMsgBoxExclamation); }
-
-std::u16string withCode(std::u16string_view text, int code) {
-    std::u16string message(text);
-    message += win32::utf8ToUtf16(std::to_string(code));
-    return message;
-}
-
-std::string toAnsi(std::u16string_view text) {
-    win32::Machine* machine = win32::Machine::current();
-    return machine != nullptr ? machine->codePage().toAnsi(text) : win32::utf16ToUtf8(text);
-}
 
 // The steps after the source is set: parameters, the buffer, the picture.
 // The record is released on every way out, an error from Create included.
@@ -49,13 +34,8 @@ runtime::Boolean decodeInto(CodecRecord& record, dib::cDIBSection& dibImage, int
     const std::int32_t width = record->JPGWidth;
     const std::int32_t height = record->JPGHeight;
     if (dibImage.Create(width, height) == runtime::True) {
-        record->DIBWidth = width;
-        record->DIBPadBytes = runtime::toLong(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) -
-                                              static_cast<std::int64_t>(width) * 3);
-        // Negative: the buffer's rows lie bottom-up.
-        record->DIBHeight = runtime::toLong(-static_cast<std::int64_t>(height));
+        record.describePixels(width, height, dibImage);
         record->DIBChannels = 3;
-        record->DIBBytes = dibImage.DIBSectionBitsPtr();
         if (ijlRead(record.get(), imageMode) == 0) {
             result = runtime::True;
         } else {
@@ -75,10 +55,7 @@ runtime::Boolean ReadJpegFile(dib::cDIBSection& dibImage, std::u16string sPath) 
         tell(withCode(kInitFailed, initCode));
         return runtime::False;
     }
-    const std::string path = toAnsi(sPath);
-    std::vector<char> nameCopy(path.begin(), path.end());
-    nameCopy.push_back('\0');
-    record->JPGFile = nameCopy.data();
+    record.setFileName(toAnsi(sPath));
     return decodeInto(record, dibImage, kReadFileParams, kReadFileImage);
 }
 

@@ -4,30 +4,24 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "jpeg/CodecRecord.h"
+#include "jpeg/CodecText.h"
 #include "platform/runtime/App.h"
-#include "platform/runtime/Conversions.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/FileSystem.h"
-#include "platform/win32/Machine.h"
-#include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel32.h"
 
 namespace jpeg {
 
 namespace {
 
-constexpr std::u16string_view kInitFailed = u"Failed to initialise the IJL library: ";
 constexpr std::u16string_view kSaveFailed = u"Failed to save to JPG ";
 constexpr int kReopenFlags = OF_WRITE | OF_SHARE_DENY_WRITE;
 static_assert(kReopenFlags == 33);
 
 [[noreturn]] void raiseCodecError(std::u16string_view description, int code, std::string detail = {}) {
-    std::u16string text(description);
-    text += win32::utf8ToUtf16(std::to_string(code));
-    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mJPEGLibrary", std::move(text),
+    runtime::raiseError(kErrCodec, runtime::App::current().exeName + u".mJPEGLibrary", withCode(description, code),
                         std::move(detail));
 }
 
@@ -49,22 +43,6 @@ std::string writeFailure(int code, std::uint64_t mark) {
     meaning = "the codec's " + std::to_string(code) + ": " + meaning;
     const std::string file = runtime::fileFailureSince(mark);
     return file.empty() ? meaning : file + " (" + meaning + ")";
-}
-
-std::string toAnsi(std::u16string_view text) {
-    win32::Machine* machine = win32::Machine::current();
-    return machine != nullptr ? machine->codePage().toAnsi(text) : win32::utf16ToUtf8(text);
-}
-
-// The pixels as the library reads them, in place: rows bottom-up, hence the
-// negative height, and the bytes that end each row.
-void describePixels(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage) {
-    const std::int32_t width = dibImage.Width();
-    record.DIBWidth = width;
-    record.DIBHeight = runtime::toLong(-static_cast<std::int64_t>(dibImage.Height()));
-    record.DIBBytes = dibImage.DIBSectionBitsPtr();
-    record.DIBPadBytes =
-        runtime::toLong(static_cast<std::int64_t>(dibImage.BytesPerScanLine()) - static_cast<std::int64_t>(width) * 3);
 }
 
 void describeJpeg(JPEG_CORE_PROPERTIES& record, const dib::cDIBSection& dibImage, std::int32_t quality) {
@@ -125,10 +103,8 @@ runtime::Boolean WriteJpegFile(dib::cDIBSection& dibImage, std::u16string sPath,
     const std::string pending = toAnsi(sPath + runtime::kPendingSuffix);
     DeleteFileA(pending.c_str());
 
-    describePixels(*record.get(), dibImage);
-    std::vector<char> nameCopy(pending.begin(), pending.end());
-    nameCopy.push_back('\0');
-    record->JPGFile = nameCopy.data();
+    record.describePixels(dibImage.Width(), dibImage.Height(), dibImage);
+    record.setFileName(pending);
     describeJpeg(*record.get(), dibImage, lJpegQuality);
 
     const std::uint64_t mark = runtime::fileFailureMark();
@@ -160,7 +136,7 @@ runtime::Boolean WriteJpegBuffer(dib::cDIBSection& dibImage, std::uint8_t* lData
     const int initCode = record.init();
     if (initCode != 0) raiseCodecError(kInitFailed, initCode);
 
-    describePixels(*record.get(), dibImage);
+    record.describePixels(dibImage.Width(), dibImage.Height(), dibImage);
     describeJpeg(*record.get(), dibImage, lJpegQuality);
     record->JPGBytes = lDataAddress;
     record->JPGSizeBytes = lDataSize;

@@ -33,9 +33,12 @@ namespace {
 // nothing on the machine changes without input.
 constexpr int kIdleWaitMs = 250;
 
-class Session {
+// Ties the machine to the live window for one run: every yield takes in
+// host input and shows the screen, and message boxes become modal dialogs
+// on the emulated desktop.
+class LiveLink {
 public:
-    Session(win32::Machine& machine, LiveWindow& window, const GuiOptions& options)
+    LiveLink(win32::Machine& machine, LiveWindow& window, const GuiOptions& options)
         : machine_(machine), window_(window), options_(options),
           bridge_(window.screenWidth(), window.screenHeight(), [&window] { return window.mouseLetterbox(); }) {
         win32::Hooks& hooks = machine_.hooks();
@@ -51,15 +54,15 @@ public:
         };
     }
 
-    ~Session() {
-        // The machine outlives this session by a little; leave it no way back in.
+    ~LiveLink() {
+        // The machine outlives this link by a little; leave it no way back in.
         win32::Hooks& hooks = machine_.hooks();
         hooks.afterPump.remove(afterPump_);
         hooks.waitForInput = nullptr;
         hooks.messageBox = nullptr;
     }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    LiveLink(const LiveLink&) = delete;
+    LiveLink& operator=(const LiveLink&) = delete;
 
     void setForm(app::Form1* form) {
         form_ = form;
@@ -155,7 +158,7 @@ private:
     LiveWindow& window_;
     const GuiOptions& options_;
     InputBridge bridge_;
-    win32::HookId afterPump_ = 0;  // this session's own; the document watch keeps its hook
+    win32::HookId afterPump_ = 0;  // this link's own; the document watch keeps its hook
     app::Form1* form_ = nullptr;
     int modalDepth_ = 0;
     bool closePending_ = false;
@@ -168,7 +171,7 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     win32::MachineScope scope;
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
-    Session session(machine, window, options);
+    LiveLink link(machine, window, options);
     watchDocument(machine, config.document, std::cerr);
 
     int status = 0;
@@ -176,17 +179,17 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     {
         app::Form1 form;
         fitScreen(machine, form);
-        session.setForm(&form);
+        link.setForm(&form);
         try {
             form.Show();
             win32::pumpMessages(machine);
-            session.runUntilUnloaded(form);
+            link.runUntilUnloaded(form);
         } catch (const runtime::ProgramEnd& end) {
             status = end.exitCode;
             // Which file the ending error was about, and what the system said.
             if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
-        session.setForm(nullptr);
+        link.setForm(nullptr);
         lastPage = form.lastPageIndex();
         if (options.atEnd) options.atEnd(machine, form);
         if (!options.screenPng.empty()) {

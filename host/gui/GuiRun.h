@@ -1,4 +1,4 @@
-// The live session: the program on a fresh machine, shown in the live
+// The live run: the program on a fresh machine, shown in the live
 // window, driven by the user's mouse and keys.
 #pragma once
 

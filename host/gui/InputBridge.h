@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "host/gui/Letterbox.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace host::gui {
 

@@ -8,7 +8,7 @@
 
 #include "platform/notepad/NotepadSettings.h"
 #include "platform/notepad/engine/GlyphWidths.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace notepad {
 

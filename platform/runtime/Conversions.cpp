@@ -27,13 +27,13 @@ std::int32_t CLng(double value) {
     return static_cast<std::int32_t>(r);
 }
 
-std::int16_t toInteger(std::int64_t value) {
+std::int16_t checkedInt16(std::int64_t value) {
     if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max())
         raiseError(err::kOverflow);
     return static_cast<std::int16_t>(value);
 }
 
-std::int32_t toLong(std::int64_t value) {
+std::int32_t checkedInt32(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
         raiseError(err::kOverflow);
     return static_cast<std::int32_t>(value);

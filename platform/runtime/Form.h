@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Controls.h"
-#include "platform/win32/Types.h"
+#include "platform/runtime/Control.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/WindowClient.h"
 

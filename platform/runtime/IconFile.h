@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/runtime/ImageData.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace runtime {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace runtime {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace win32 {
 

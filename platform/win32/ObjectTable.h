@@ -9,7 +9,7 @@
 
 namespace win32 {
 
-enum class ObjectKind { Window, DeviceContext, Bitmap, Brush, Font, File, Find, Module };
+enum class ObjectKind { Window, DeviceContext, Bitmap, Brush, Font, File, Find };
 
 class Object {
 public:

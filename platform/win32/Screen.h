@@ -2,7 +2,7 @@
 // present, and its size. Windows reach the screen only through user32.
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace win32 {
 

@@ -1,7 +1,8 @@
 // Graphics functions of the emulated machine.
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
+#include "platform/win32/types/GdiTypes.h"
 
 extern "C" {
 
@@ -33,7 +34,6 @@ int SetBkMode(HDC dc, int mode);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 // Makes the fonts of a font file (a machine path) available to this machine's
 // programs by their family name; returns how many were added (0 on failure).
-constexpr DWORD FR_PRIVATE = 0x10;
 int AddFontResourceExA(LPCSTR path, DWORD flags, LPVOID reserved);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);

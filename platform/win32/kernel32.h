@@ -2,7 +2,11 @@
 // machine's ANSI code page and resolve through its drive table.
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
+#include "platform/win32/types/CodePages.h"
+#include "platform/win32/types/ErrorCodes.h"
+#include "platform/win32/types/FileTypes.h"
+#include "platform/win32/types/TimeTypes.h"
 
 extern "C" {
 
@@ -33,8 +37,6 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 BOOL CreateDirectoryA(LPCSTR path, LPVOID security);
 BOOL RemoveDirectoryA(LPCSTR path);
-
-constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 // Clock: the machine's own local time. Setting it never touches the host's clock.
 void GetLocalTime(SYSTEMTIME* time);

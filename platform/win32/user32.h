@@ -1,14 +1,8 @@
 // Window, input, message box and clipboard functions of the emulated machine.
 #pragma once
 
-#include "platform/win32/Types.h"
-
-using HMENU = std::uint32_t;
-using HINSTANCE = std::uint32_t;
-
-// Window styles.
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
+#include "platform/win32/types/BaseTypes.h"
+#include "platform/win32/types/UserTypes.h"
 
 extern "C" {
 
@@ -64,14 +58,6 @@ void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR extra);
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extra);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);
-
-constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_VSCROLL = 0x0115;
-constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
-// Scroll requests of WM_VSCROLL, in the low word of wParam.
-constexpr WORD SB_LINEDOWN = 1;
-constexpr WORD SB_PAGEDOWN = 3;
-constexpr WORD SB_TOP = 6;
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Hands the message to the window's own handler at once and returns its

@@ -11,7 +11,7 @@
 #include "platform/runtime/Picture.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace dibtest {
 

@@ -3,6 +3,7 @@
 
 #include "host/gui/InputBridge.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/types/UserTypes.h"
 #include "platform/win32/user/InputQueue.h"
 
 namespace {

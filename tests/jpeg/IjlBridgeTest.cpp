@@ -7,6 +7,7 @@
 #include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/App.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/types/FileTypes.h"
 #include "tests/jpeg/JpegTestSupport.h"
 
 namespace jpegtest {

@@ -15,7 +15,7 @@
 #include "dib/cDIBSection.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Machine.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 #include "tests/jpeg/FakeCodec.h"
 
 namespace jpegtest {

@@ -10,6 +10,7 @@
 #include "jpeg/mJPEGLibrary.h"
 #include "platform/win32/Hooks.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/types/UserTypes.h"
 
 namespace jpegtest {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "jpeg/mJPEGLibrary.h"
+#include "platform/win32/types/FileTypes.h"
 #include "tests/jpeg/JpegTestSupport.h"
 
 namespace jpegtest {

@@ -7,6 +7,7 @@
 #include "platform/ijl/ijl.h"
 #include "platform/runtime/FileSystem.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/types/FileTypes.h"
 #include "tests/jpeg/JpegTestSupport.h"
 
 namespace jpegtest {

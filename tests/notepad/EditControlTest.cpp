@@ -10,6 +10,7 @@
 #include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/MachineTest.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace runtimetest {
 

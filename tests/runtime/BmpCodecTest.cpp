@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/BmpCodec.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "tests/runtime/BmpBytes.h"
 #include "tests/runtime/GuardedBytes.h"
 #include "tests/runtime/RuntimeTest.h"

@@ -70,19 +70,19 @@ TEST(Conversions, CLngOverflowRaisesError6) {
 }
 
 TEST(Conversions, CheckedNarrowing) {
-    EXPECT_EQ(runtime::toInteger(32767), 32767);
-    EXPECT_EQ(runtime::toInteger(-32768), -32768);
-    EXPECT_EQ(runtime::toInteger(0), 0);
+    EXPECT_EQ(runtime::checkedInt16(32767), 32767);
+    EXPECT_EQ(runtime::checkedInt16(-32768), -32768);
+    EXPECT_EQ(runtime::checkedInt16(0), 0);
     for (std::int64_t v : {std::int64_t{32768}, std::int64_t{-32769}, std::int64_t{65535},
                            std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()}) {
         SCOPED_TRACE(v);
-        EXPECT_EQ(errorOf([&] { runtime::toInteger(v); }), 6);
+        EXPECT_EQ(errorOf([&] { runtime::checkedInt16(v); }), 6);
     }
-    EXPECT_EQ(runtime::toLong(2147483647), 2147483647);
-    EXPECT_EQ(runtime::toLong(-2147483648LL), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(runtime::checkedInt32(2147483647), 2147483647);
+    EXPECT_EQ(runtime::checkedInt32(-2147483648LL), std::numeric_limits<std::int32_t>::min());
     for (std::int64_t v : {std::int64_t{2147483648LL}, std::int64_t{-2147483649LL}, std::int64_t{4294967296LL}}) {
         SCOPED_TRACE(v);
-        EXPECT_EQ(errorOf([&] { runtime::toLong(v); }), 6);
+        EXPECT_EQ(errorOf([&] { runtime::checkedInt32(v); }), 6);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/App.h"
 #include "platform/runtime/Error.h"
+#include "platform/win32/types/UserTypes.h"
 #include "tests/runtime/RuntimeTest.h"
 
 namespace runtimetest {

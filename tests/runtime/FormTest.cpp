@@ -3,10 +3,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime/Controls.h"
+#include "platform/runtime/CommandButton.h"
 #include "platform/runtime/Form.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/runtime/RuntimeTest.h"

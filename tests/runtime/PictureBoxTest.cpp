@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/runtime/Controls.h"
 #include "platform/runtime/Form.h"
 #include "platform/runtime/Picture.h"
+#include "platform/runtime/PictureBox.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/pixels/Surface.h"

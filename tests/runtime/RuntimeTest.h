@@ -12,6 +12,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/types/UserTypes.h"
 #include "tests/support/TempDir.h"
 
 namespace runtimetest {

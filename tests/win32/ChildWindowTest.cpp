@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/win32/kernel32.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessagePump.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/Machine.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/Window.h"

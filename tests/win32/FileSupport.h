@@ -10,7 +10,6 @@
 #include <iterator>
 #include <string>
 
-#include "platform/win32/Types.h"
 #include "platform/win32/kernel32.h"
 
 namespace win32test {

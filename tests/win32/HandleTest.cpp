@@ -230,12 +230,13 @@ TEST_F(HandleTest, EveryCallFailsCleanlyOnABadHandle) {
              return FindNextFileA(h, &d) == FALSE;
          }},
         {"FindClose", find, false, ERROR_INVALID_HANDLE, [](std::uint32_t h) { return FindClose(h) == FALSE; }},
+        // Module handles come from the module table, so no object's handle is one.
         {"GetProcAddress",
-         {ObjectKind::Module},
+         {},
          false,
          0,
          [](std::uint32_t h) { return GetProcAddress(h, "folivexTestModuleAnswer") == nullptr; }},
-        {"FreeLibrary", {ObjectKind::Module}, false, 0, [](std::uint32_t h) { return FreeLibrary(h) == FALSE; }},
+        {"FreeLibrary", {}, false, 0, [](std::uint32_t h) { return FreeLibrary(h) == FALSE; }},
     };
 
     const std::size_t dcsBefore = machine.objects().count(ObjectKind::DeviceContext);

@@ -2,6 +2,7 @@
 // then reaches the window the system would give it to.
 #include <vector>
 
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"

@@ -8,10 +8,12 @@
 
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessageBoxDialog.h"
+#include "platform/win32/user/MessageBoxLayout.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/win32/kernel/ProgramTable.h"
 #include "platform/win32/kernel32.h"
+#include "platform/win32/types/UserTypes.h"
 #include "tests/win32/MachineTest.h"
 
 namespace win32test {

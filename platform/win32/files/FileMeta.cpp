@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "platform/win32/kernel/Clock.h"
+#include "platform/win32/types/ErrorCodes.h"
+#include "platform/win32/types/FileTypes.h"
 
 namespace win32::files {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/TimeTypes.h"
 
 namespace win32::files {
 

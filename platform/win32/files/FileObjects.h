@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/Types.h"
+#include "platform/win32/types/FileTypes.h"
 
 namespace win32 {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace win32::text {
 class Font;

@@ -1,8 +1,8 @@
 // Device contexts over plain surfaces, and finding the pixels behind a DC.
 #pragma once
 
-#include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace win32 {
 class ObjectTable;

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace win32 {
 

@@ -196,14 +196,6 @@ void Desktop::present(HWND window) {
     if (Window* w = get(window); w != nullptr && w->visible) composeVisible(*w, screen_.bounds());
 }
 
-bool Desktop::hasPending() const {
-    for (HWND h : order_) {
-        const Window* w = get(h);
-        if (w != nullptr && w->visible && w->dirty) return true;
-    }
-    return false;
-}
-
 void Desktop::paintPending() {
     for (HWND h : order_) paintNow(h);
 }

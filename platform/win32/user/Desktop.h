@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/win32/Screen.h"
-#include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/Window.h"
 
 namespace win32 {
@@ -61,7 +61,6 @@ public:
     void paintPending();
     // Paints this one window now if part of it waits to be painted.
     void paintNow(HWND window);
-    bool hasPending() const;
 
     // Top-most visible window under a screen point, or 0.
     HWND windowAt(int x, int y) const;

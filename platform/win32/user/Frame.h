@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/GdiTypes.h"
 
 namespace win32 {
 

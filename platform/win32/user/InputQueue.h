@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace win32 {
 

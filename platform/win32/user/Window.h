@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
-#include "platform/win32/Types.h"
 #include "platform/win32/pixels/Surface.h"
+#include "platform/win32/types/BaseTypes.h"
 #include "platform/win32/user/WindowClient.h"
 
 namespace win32 {

@@ -1,7 +1,7 @@
 // The object a program draws its window with, handed to CreateWindowExW.
 #pragma once
 
-#include "platform/win32/Types.h"
+#include "platform/win32/types/BaseTypes.h"
 
 namespace win32 {
 

@@ -1,4 +1,5 @@
-// Device contexts and object selection.
+// Memory device contexts, the objects selected into them, and the text
+// colours and background mode of every DC.
 #include <algorithm>
 #include <cstring>
 #include <utility>
