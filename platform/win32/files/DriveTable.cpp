@@ -107,6 +107,12 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile
 
 void DriveTable::clear() { mounts_.clear(); }
 
+DriveTable::~DriveTable() { releaseSpares(); }
+
+void DriveTable::releaseSpares() {
+    for (const files::Spare& s : spares_.takeAll()) files::removeSpare(s);
+}
+
 std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath) const {
     const auto parsed = parseWindowsPath(windowsPath);
     if (!parsed) return std::nullopt;
@@ -130,8 +136,8 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     }
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) {
+        r.exists = !spares_.isSpare(exact);
         r.host = std::move(exact);
-        r.exists = true;
         r.parentExists = true;
         return r;
     }
@@ -145,7 +151,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
             r.parentExists = true;
             const auto onDisk = index_.find(folder, parsed->components[n - 1]);
             r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
-            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0;
+            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0 && !spares_.isSpare(r.host);
             return r;
         }
     }
@@ -177,7 +183,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         if (!exists && !last) r.parentExists = false;
     }
     r.host = std::move(current);
-    r.exists = exists;
+    r.exists = exists && !spares_.isSpare(r.host);
     return r;
 }
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/files/SpareFiles.h"
+
 namespace win32 {
 
 // A Windows path (drive letter, backslashes) split into its components.
@@ -48,6 +50,11 @@ struct ByteRange {
 
 class DriveTable {
 public:
+    DriveTable() = default;
+    ~DriveTable();  // removes the spare files
+    DriveTable(const DriveTable&) = delete;
+    DriveTable& operator=(const DriveTable&) = delete;
+
     // Makes the Windows folder or file `windowsPath` stand for the host path.
     // The longest mounted prefix wins; paths under no mount do not exist.
     void mount(std::u16string_view windowsPath, const std::filesystem::path& hostPath);
@@ -73,6 +80,12 @@ public:
     void noteAdded(const std::filesystem::path& host);
     void noteRemoved(const std::filesystem::path& host);
 
+    // Files kept for reuse, which no look-up finds.
+    files::SpareFiles& spares() { return spares_; }
+    // Removes them, leaving the host's folders as the machine sees them
+    // (at the end of a run and of the machine).
+    void releaseSpares();
+
 private:
     struct Mount {
         WindowsPath at;
@@ -81,6 +94,7 @@ private:
     };
     std::vector<Mount> mounts_;
     mutable DirectoryIndex index_;
+    files::SpareFiles spares_;
 };
 
 // Case-insensitive comparison of UTF-16 names the way the machine's file
