@@ -1,6 +1,8 @@
 #include "platform/win32/files/DriveTable.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -92,6 +94,8 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath
             startsWith(m.at, *parsed)) {
             m.host = hostPath;
             m.range.reset();
+            if (m.rootFd >= 0) ::close(m.rootFd);
+            m.rootFd = -1;
             return;
         }
     }
@@ -105,9 +109,22 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile
         if (m.at.components.size() == parsed->components.size() && startsWith(m.at, *parsed)) m.range = range;
 }
 
-void DriveTable::clear() { mounts_.clear(); }
+void DriveTable::clear() {
+    closeRoots();
+    mounts_.clear();
+}
 
-DriveTable::~DriveTable() { releaseSpares(); }
+void DriveTable::closeRoots() {
+    for (Mount& m : mounts_) {
+        if (m.rootFd >= 0) ::close(m.rootFd);
+        m.rootFd = -1;
+    }
+}
+
+DriveTable::~DriveTable() {
+    releaseSpares();
+    closeRoots();
+}
 
 void DriveTable::releaseSpares() {
     for (const files::Spare& s : spares_.takeAll()) files::removeSpare(s);
@@ -124,6 +141,9 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
 
     Resolved r;
     r.rootLength = best->host.string().size();
+    // Every change beneath the drive starts from its folder: opened once.
+    if (best->rootFd < 0) best->rootFd = ::open(best->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    r.rootFd = best->rootFd;
     if (parsed->components.size() == best->at.components.size()) r.range = best->range;
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();

@@ -69,6 +69,7 @@ public:
         bool parentExists = false;       // every component but the last exists, as folders
         std::size_t rootLength = 0;      // `host` begins with the mount's host path, this long
         std::optional<ByteRange> range;  // the part of the file shown, when the path is a file mounted so
+        int rootFd = -1;                 // the mount's host folder, opened once by the table (it keeps it)
     };
 
     // Resolves each component without regard to letter case, keeping the
@@ -91,7 +92,9 @@ private:
         WindowsPath at;
         std::filesystem::path host;
         std::optional<ByteRange> range;
+        mutable int rootFd = -1;  // opened on first use; the folder is the user's, links and all
     };
+    void closeRoots();
     std::vector<Mount> mounts_;
     mutable DirectoryIndex index_;
     files::SpareFiles spares_;

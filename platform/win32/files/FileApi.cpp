@@ -331,21 +331,18 @@ bool wildcardMatch(std::u16string_view pattern, std::u16string_view name) {
 
 bool fillFindData(Machine& m, const fs::path& host, WIN32_FIND_DATAA& d) {
     std::memset(&d, 0, sizeof d);
-    const DWORD a = files::attributesOf(host);
-    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    struct stat st {};
+    DWORD a = 0;
     files::FileTimes t;
-    files::timesOf(host, t);
+    if (!files::describe(host, st, a, t)) return false;
     d.dwFileAttributes = a;
     d.ftCreationTime = files::toFileTime(t.creation);
     d.ftLastAccessTime = files::toFileTime(t.lastAccess);
     d.ftLastWriteTime = files::toFileTime(t.lastWrite);
-    std::error_code ec;
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        const auto size = static_cast<std::uint64_t>(fs::file_size(host, ec));
-        if (!ec) {
-            d.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-            d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        }
+    if (S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        d.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     }
     const std::string name = m.codePage().toAnsi(utf8ToUtf16(host.filename().string()));
     std::strncpy(d.cFileName, name.c_str(), MAX_PATH - 1);
@@ -591,6 +588,8 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     struct stat st {};
     if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     if (S_ISLNK(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(), kIsLink);
+    // Attributes carried over that the file has already cost no change.
+    if (files::hasAttributes(t.resolved->host, st, attributes)) return TRUE;
     const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
     const bool ok = files::setAttributes(fd, attributes);
