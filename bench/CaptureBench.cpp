@@ -1,18 +1,15 @@
-// Whole capture runs, the time to a book's first page, and the bare JPEG
-// encode of the same pages for comparison.
+// Whole capture runs of the sample and the time to a book's first page
+// (page_cost_bench sets a long run beside the bare JPEG encode).
 //
 //   build/bench/capture_bench                 all of them
 //   build/bench/capture_bench --benchmark_filter=FirstPage
 //   build/bench/capture_bench --benchmark_filter='HardWrapped.*reflow:1'   one variant per process,
 //                                                                        for its own peak memory
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -21,7 +18,6 @@
 
 #include "host/HeadlessRun.h"
 #include "platform/runtime/Error.h"
-#include "platform/runtime/JpegPicture.h"
 
 namespace {
 
@@ -170,69 +166,6 @@ BENCHMARK(TimeToFirstPageHardWrapped)
     ->ArgNames({"MiB", "reflow"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// 500 pages of a long book, run to the 500th page.
-void LongCapture(benchmark::State& state) {
-    const auto config = configFor(bigDocument(8 * 1024 * 1024), "long");
-    constexpr int kPages = 500;
-    for (auto _ : state) {
-        host::HeadlessOptions options;
-        int yields = 0;
-        options.onYield = [&](win32::Machine&, app::Form1&) {
-            if (++yields == 2 * kPages) throw runtime::ProgramEnd{0, {}};
-        };
-        host::runHeadless(config, options);
-    }
-    state.counters["pages_per_s"] = benchmark::Counter(
-        static_cast<double>(kPages) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel("compare with BareEncode's pages_per_s");
-}
-BENCHMARK(LongCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// libjpeg-turbo alone: the same 320 x 240 pages, quality 90, 4:2:0, into memory.
-void BareEncode(benchmark::State& state) {
-    const auto config = configFor(FOLIVEX_SAMPLE, "sample");
-    if (pagesIn(config.outDir).empty()) host::runHeadless(config, {});
-    std::vector<runtime::ImageData> pages;
-    for (const auto& p : pagesIn(config.outDir)) {
-        std::ifstream in(p, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-        if (auto d = runtime::decodeJpeg(bytes)) pages.push_back(std::move(*d));
-    }
-    if (pages.empty()) {
-        state.SkipWithError("no JPEG pages to encode");
-        return;
-    }
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const runtime::ImageData& img = pages[i++ % pages.size()];
-        jpeg_compress_struct c{};
-        jpeg_error_mgr err{};
-        c.err = jpeg_std_error(&err);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = static_cast<JDIMENSION>(img.width);
-        c.image_height = static_cast<JDIMENSION>(img.height);
-        c.input_components = 3;
-        c.in_color_space = JCS_EXT_BGR;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 90, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        while (c.next_scanline < c.image_height) {
-            JSAMPROW row = const_cast<JSAMPROW>(img.bgr.data() + (img.height - 1 - c.next_scanline) * img.stride());
-            jpeg_write_scanlines(&c, &row, 1);
-        }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        benchmark::DoNotOptimize(size);
-        std::free(out);
-    }
-    state.counters["pages_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BareEncode)->UseRealTime();
 
 }  // namespace
 

@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libcli11-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libturbojpeg0-dev
   libsdl2-dev libx11-dev xvfb xdotool
   libjpeg-turbo-progs imagemagick
   libuchardet-dev

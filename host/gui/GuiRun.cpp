@@ -19,6 +19,7 @@
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/files/DriveTable.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessageBoxDialog.h"
@@ -73,6 +74,9 @@ public:
     void runUntilUnloaded(app::Form1& form) {
         window_.present(screen());
         while (form.loaded()) {
+            // Between runs the page folder shows only pages: the files kept
+            // for reuse during a run go.
+            if (!form.running()) machine_.drives().releaseSpares();
             // Input fed in after a pump's dispatch (by its afterPump) still waits in the queue.
             if (machine_.input().empty() && !waitForEvents()) continue;
             win32::pumpMessages(machine_);

@@ -15,6 +15,7 @@
 #include "dib/cDIBSection.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/files/DriveTable.h"
 #include "platform/win32/types/BaseTypes.h"
 #include "tests/jpeg/FakeCodec.h"
 
@@ -53,7 +54,12 @@ protected:
 
     // The host file behind C:\Out\<name>.
     std::filesystem::path host(const std::string& utf8Name) const { return out_.path() / utf8Name; }
-    std::vector<std::string> outEntries() const { return out_.entries(); }
+    // The names in the host folder once the machine has let go of the file
+    // it keeps for reuse after a replacement (as a run does at its end).
+    std::vector<std::string> outEntries() {
+        machine().drives().releaseSpares();
+        return out_.entries();
+    }
 
     // Writes a file through the machine, then gives it these times and attributes.
     void writeEarlierFile(const std::u16string& path, const std::vector<std::uint8_t>& bytes, std::int64_t creation,

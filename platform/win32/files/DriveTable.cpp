@@ -1,6 +1,8 @@
 #include "platform/win32/files/DriveTable.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -92,6 +94,8 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath
             startsWith(m.at, *parsed)) {
             m.host = hostPath;
             m.range.reset();
+            if (m.rootFd >= 0) ::close(m.rootFd);
+            m.rootFd = -1;
             return;
         }
     }
@@ -105,7 +109,26 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile
         if (m.at.components.size() == parsed->components.size() && startsWith(m.at, *parsed)) m.range = range;
 }
 
-void DriveTable::clear() { mounts_.clear(); }
+void DriveTable::clear() {
+    closeRoots();
+    mounts_.clear();
+}
+
+void DriveTable::closeRoots() {
+    for (Mount& m : mounts_) {
+        if (m.rootFd >= 0) ::close(m.rootFd);
+        m.rootFd = -1;
+    }
+}
+
+DriveTable::~DriveTable() {
+    releaseSpares();
+    closeRoots();
+}
+
+void DriveTable::releaseSpares() {
+    for (const files::Spare& s : spares_.takeAll()) files::removeSpare(s);
+}
 
 std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath) const {
     const auto parsed = parseWindowsPath(windowsPath);
@@ -118,6 +141,9 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
 
     Resolved r;
     r.rootLength = best->host.string().size();
+    // Every change beneath the drive starts from its folder: opened once.
+    if (best->rootFd < 0) best->rootFd = ::open(best->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    r.rootFd = best->rootFd;
     if (parsed->components.size() == best->at.components.size()) r.range = best->range;
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
@@ -130,8 +156,8 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     }
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) {
+        r.exists = !spares_.isSpare(exact);
         r.host = std::move(exact);
-        r.exists = true;
         r.parentExists = true;
         return r;
     }
@@ -145,7 +171,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
             r.parentExists = true;
             const auto onDisk = index_.find(folder, parsed->components[n - 1]);
             r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
-            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0;
+            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0 && !spares_.isSpare(r.host);
             return r;
         }
     }
@@ -177,7 +203,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         if (!exists && !last) r.parentExists = false;
     }
     r.host = std::move(current);
-    r.exists = exists;
+    r.exists = exists && !spares_.isSpare(r.host);
     return r;
 }
 

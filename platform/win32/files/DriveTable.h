@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/files/SpareFiles.h"
+
 namespace win32 {
 
 // A Windows path (drive letter, backslashes) split into its components.
@@ -48,6 +50,11 @@ struct ByteRange {
 
 class DriveTable {
 public:
+    DriveTable() = default;
+    ~DriveTable();  // removes the spare files
+    DriveTable(const DriveTable&) = delete;
+    DriveTable& operator=(const DriveTable&) = delete;
+
     // Makes the Windows folder or file `windowsPath` stand for the host path.
     // The longest mounted prefix wins; paths under no mount do not exist.
     void mount(std::u16string_view windowsPath, const std::filesystem::path& hostPath);
@@ -62,6 +69,7 @@ public:
         bool parentExists = false;       // every component but the last exists, as folders
         std::size_t rootLength = 0;      // `host` begins with the mount's host path, this long
         std::optional<ByteRange> range;  // the part of the file shown, when the path is a file mounted so
+        int rootFd = -1;                 // the mount's host folder, opened once by the table (it keeps it)
     };
 
     // Resolves each component without regard to letter case, keeping the
@@ -73,14 +81,23 @@ public:
     void noteAdded(const std::filesystem::path& host);
     void noteRemoved(const std::filesystem::path& host);
 
+    // Files kept for reuse, which no look-up finds.
+    files::SpareFiles& spares() { return spares_; }
+    // Removes them, leaving the host's folders as the machine sees them
+    // (at the end of a run and of the machine).
+    void releaseSpares();
+
 private:
     struct Mount {
         WindowsPath at;
         std::filesystem::path host;
         std::optional<ByteRange> range;
+        mutable int rootFd = -1;  // opened on first use; the folder is the user's, links and all
     };
+    void closeRoots();
     std::vector<Mount> mounts_;
     mutable DirectoryIndex index_;
+    files::SpareFiles spares_;
 };
 
 // Case-insensitive comparison of UTF-16 names the way the machine's file

@@ -87,13 +87,13 @@ std::optional<EntryFolder> EntryFolder::open(const DriveTable::Resolved& entry, 
         return EntryFolder(fd, mounted.filename().string());
     }
     const std::vector<std::string> parts = split(host.substr(entry.rootLength));
-    const int rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int rootFd = entry.rootFd >= 0 ? entry.rootFd : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
         error = errno;
         return std::nullopt;
     }
     const int fd = openBeneath(rootFd, parts, parts.size() - 1, error);
-    ::close(rootFd);
+    if (rootFd != entry.rootFd) ::close(rootFd);
     if (fd < 0) {
         if (error == ELOOP && link != nullptr) *link = firstLink(root, parts);
         return std::nullopt;

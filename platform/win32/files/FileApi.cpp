@@ -16,6 +16,8 @@
 #include "platform/win32/files/FileFailure.h"
 #include "platform/win32/files/FileMeta.h"
 #include "platform/win32/files/FileObjects.h"
+#include "platform/win32/files/ReplaceEntry.h"
+#include "platform/win32/files/SpareFiles.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel32.h"
@@ -141,6 +143,32 @@ bool deniedByPermissions(Machine& m, int folderFd, const struct stat* entry) {
     return ::fstat(folderFd, &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
+// The entry a change would act on, as the machine sees it: a spare file
+// kept for reuse is no entry.
+bool entryStatus(Machine& m, const files::EntryFolder& folder, const Target& t, struct stat& st) {
+    return folder.status(st) && !m.drives().spares().isSpare(t.resolved->host);
+}
+
+// Something other than a new file is to take the spare's name: it goes.
+void dropSpareAt(Machine& m, const files::EntryFolder& folder, const Target& t) {
+    if (!m.drives().spares().isSpare(t.resolved->host)) return;
+    m.drives().spares().forget(t.resolved->host);
+    ::unlinkat(folder.fd(), folder.name().c_str(), 0);
+}
+
+// Spares in a folder the machine moves or removes go first.
+void dropSparesUnder(Machine& m, const fs::path& folder) {
+    for (const files::Spare& s : m.drives().spares().takeUnder(folder)) files::removeSpare(s);
+}
+
+// A new file in `folder`: a spare kept there, taken over, or -1.
+int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags) {
+    const auto spare = m.drives().spares().in(t.resolved->host.parent_path());
+    if (!spare) return -1;
+    m.drives().spares().forget(spare->host);
+    return files::takeOver(folder.fd(), spare->host.filename().string(), folder.name(), flags);
+}
+
 HANDLE invalid() { return INVALID_HANDLE_VALUE; }
 
 // Reasons the machine gives for refusing a change itself.
@@ -182,7 +210,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     if (!folder) return invalid();
     const DriveTable::Resolved& r = *t.resolved;
     struct stat st {};
-    const bool exists = folder->status(st);
+    const bool exists = entryStatus(m, *folder, t, st);
     const std::string host = r.host.string();
     if (exists && S_ISDIR(st.st_mode)) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
@@ -233,7 +261,8 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         failOn(m, ERROR_ACCESS_DENIED, t, EACCES);
         return invalid();
     }
-    const int fd = ::openat(folder->fd(), folder->name().c_str(), flags, 0644);
+    int fd = exists ? -1 : newFileFromSpare(m, *folder, t, flags & (O_ACCMODE | O_CLOEXEC));
+    if (fd < 0) fd = ::openat(folder->fd(), folder->name().c_str(), flags, 0644);
     if (fd < 0) {
         failOn(m, files::errorFromErrno(errno), t, errno);
         return invalid();
@@ -302,21 +331,18 @@ bool wildcardMatch(std::u16string_view pattern, std::u16string_view name) {
 
 bool fillFindData(Machine& m, const fs::path& host, WIN32_FIND_DATAA& d) {
     std::memset(&d, 0, sizeof d);
-    const DWORD a = files::attributesOf(host);
-    if (a == INVALID_FILE_ATTRIBUTES) return false;
+    struct stat st {};
+    DWORD a = 0;
     files::FileTimes t;
-    files::timesOf(host, t);
+    if (!files::describe(host, st, a, t)) return false;
     d.dwFileAttributes = a;
     d.ftCreationTime = files::toFileTime(t.creation);
     d.ftLastAccessTime = files::toFileTime(t.lastAccess);
     d.ftLastWriteTime = files::toFileTime(t.lastWrite);
-    std::error_code ec;
-    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
-        const auto size = static_cast<std::uint64_t>(fs::file_size(host, ec));
-        if (!ec) {
-            d.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-            d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        }
+    if (S_ISREG(st.st_mode)) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        d.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        d.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     }
     const std::string name = m.codePage().toAnsi(utf8ToUtf16(host.filename().string()));
     std::strncpy(d.cFileName, name.c_str(), MAX_PATH - 1);
@@ -512,6 +538,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
         std::error_code ec;
         for (fs::directory_iterator it(folder->host, ec), end; !ec && it != end; it.increment(ec)) {
             if (!wildcardMatch(namePattern, utf8ToUtf16(it->path().filename().string()))) continue;
+            if (m->drives().spares().isSpare(it->path())) continue;
             WIN32_FIND_DATAA d;
             if (fillFindData(*m, it->path(), d)) found->matches.push_back(d);
         }
@@ -559,8 +586,10 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
     struct stat st {};
-    if (!folder->status(st)) return failMissing(*m, t);
+    if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     if (S_ISLNK(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(), kIsLink);
+    // Attributes carried over that the file has already cost no change.
+    if (files::hasAttributes(t.resolved->host, st, attributes)) return TRUE;
     const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
     const bool ok = files::setAttributes(fd, attributes);
@@ -578,7 +607,7 @@ BOOL DeleteFileA(LPCSTR path) {
     if (!folder) return FALSE;
     // A link is an entry of its own: deleting it leaves its target alone.
     struct stat st {};
-    if (!folder->status(st)) return failMissing(*m, t);
+    if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     const std::string host = t.resolved->host.string();
     if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
@@ -598,12 +627,14 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     if (src.resolved && !src.resolved->parentExists) return failMissing(*m, src);
     auto srcFolder = folderFor(*m, src);
     if (!srcFolder) return FALSE;
-    struct stat st {};
-    if (!srcFolder->status(st)) return failMissing(*m, src);
+    struct stat moved {};
+    if (!entryStatus(*m, *srcFolder, src, moved)) return failMissing(*m, src);
     auto dstFolder = folderFor(*m, dst);
     if (!dstFolder) return FALSE;
     const std::string host = dst.resolved->host.string();
-    if (dstFolder->status(st)) {
+    struct stat st {};
+    const bool replaces = entryStatus(*m, *dstFolder, dst, st);
+    if (replaces) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING))
             return failOn(*m, ERROR_ALREADY_EXISTS, dst.windows, host, "it exists already");
         // A link in the way is replaced itself; its target is not touched.
@@ -613,8 +644,31 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     }
     if (deniedByPermissions(*m, srcFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, src, EACCES);
     if (deniedByPermissions(*m, dstFolder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, dst, EACCES);
-    if (::renameat(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(), dstFolder->name().c_str()) != 0)
-        return failOn(*m, files::errorFromErrno(errno), dst, errno);
+    // A file in the way is swapped out and removed. The same entry under
+    // another spelling, or another link to the same file, is a plain rename,
+    // as is a folder moved (onto a file it fails as it always did).
+    const bool swap = replaces && !S_ISDIR(moved.st_mode) && (st.st_ino != moved.st_ino || st.st_dev != moved.st_dev);
+    dropSpareAt(*m, *dstFolder, dst);
+    if (S_ISDIR(moved.st_mode)) dropSparesUnder(*m, src.resolved->host);
+    int err = 0;
+    bool kept = false;
+    if (swap) {
+        // The file replaced becomes the folder's spare when it is one the
+        // machine could have made itself.
+        const bool keep = files::fitsAsSpare(st, moved, dst.resolved->host);
+        err = files::replaceEntry(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(),
+                                  dstFolder->name().c_str(), keep, kept);
+    } else if (::renameat(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(), dstFolder->name().c_str()) !=
+               0) {
+        err = errno;
+    }
+    if (err != 0) return failOn(*m, files::errorFromErrno(err), dst, err);
+    if (kept && !files::empty(srcFolder->fd(), srcFolder->name())) {
+        ::unlinkat(srcFolder->fd(), srcFolder->name().c_str(), 0);
+    } else if (kept) {
+        if (auto displaced = m->drives().spares().keep({src.resolved->host, src.resolved->rootLength}))
+            files::removeSpare(*displaced);
+    }
     m->drives().noteRemoved(src.resolved->host);
     m->drives().noteAdded(dst.resolved->host);
     return TRUE;
@@ -628,6 +682,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID /*security*/) {
         return failOn(*m, ERROR_ALREADY_EXISTS, t.windows, t.resolved->host.string(), "it exists already");
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
+    dropSpareAt(*m, *folder, t);
     struct stat st {};
     if (folder->status(st))
         return failOn(*m, ERROR_ALREADY_EXISTS, t.windows, t.resolved->host.string(), "it exists already");
@@ -646,6 +701,7 @@ BOOL RemoveDirectoryA(LPCSTR path) {
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
     if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
+    dropSparesUnder(*m, t.resolved->host);
     if (::unlinkat(folder->fd(), folder->name().c_str(), AT_REMOVEDIR) != 0)
         return failOn(*m, files::errorFromErrno(errno), t, errno);
     m->drives().noteRemoved(t.resolved->host);

@@ -40,9 +40,9 @@ void fillFromStat(const struct stat& st, FileTimes& t) {
 
 }  // namespace
 
-DWORD attributesOf(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+namespace {
+
+DWORD attributesFrom(const std::filesystem::path& path, const struct stat& st) {
     DWORD a = 0;
     DWORD stored = 0;
     const bool hasStored =
@@ -63,6 +63,34 @@ DWORD attributesOf(const std::filesystem::path& path) {
     }
     if (a == 0) a = FILE_ATTRIBUTE_NORMAL;
     return a;
+}
+
+}  // namespace
+
+DWORD attributesOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    return attributesFrom(path, st);
+}
+
+bool describe(const std::filesystem::path& path, struct stat& st, DWORD& attributes, FileTimes& times) {
+    if (::stat(path.c_str(), &st) != 0) return false;
+    attributes = attributesFrom(path, st);
+    fillFromStat(st, times);
+    std::int64_t created = 0;
+    if (::getxattr(path.c_str(), kCreatedName, &created, sizeof created) == static_cast<ssize_t>(sizeof created))
+        times.creation = created;
+    return true;
+}
+
+bool hasAttributes(const std::filesystem::path& path, const struct stat& st, DWORD attributes) {
+    DWORD stored = 0;
+    if (::lgetxattr(path.c_str(), kAttrName, &stored, sizeof stored) != static_cast<ssize_t>(sizeof stored))
+        return false;
+    if (stored != (attributes & kStoredMask)) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return readOnly ? (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 : (st.st_mode & S_IWUSR) != 0;
 }
 
 bool setAttributes(int fd, DWORD attributes) {

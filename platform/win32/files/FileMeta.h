@@ -3,6 +3,8 @@
 // the host file system has them; read-only is also the permission bits.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 
@@ -20,10 +22,15 @@ struct FileTimes {
 DWORD attributesOf(const std::filesystem::path& path);
 // For an open file or folder; errno tells why when it fails.
 bool setAttributes(int fd, DWORD attributes);
+// Whether the entry at `path` (no link), whose status is `st`, holds these
+// attributes already just as setAttributes would leave them.
+bool hasAttributes(const std::filesystem::path& path, const struct stat& st, DWORD attributes);
 // For a file descriptor of a file this machine just created.
 void initNewFile(int fd, std::int64_t now);
 
 bool timesOf(const std::filesystem::path& path, FileTimes& times);
+// Attributes and times together, from one look at the file.
+bool describe(const std::filesystem::path& path, struct stat& st, DWORD& attributes, FileTimes& times);
 bool timesOf(int fd, FileTimes& times);
 // Null members are left as they are.
 bool setTimes(int fd, const std::int64_t* creation, const std::int64_t* lastAccess, const std::int64_t* lastWrite);

@@ -1,0 +1,214 @@
+// What a page costs beside its JPEG encode, measured in one process: a whole
+// run of a 2000-page book into a fresh folder, the same run again into the
+// folder of those pages, and the bare libjpeg-turbo encode of the very pixels
+// the run encoded (TurboJPEG, BGR, quality 90, 4:2:0, into memory).
+//
+//   build-rel/bench/page_cost_bench
+//   build-rel/bench/page_cost_bench --benchmark_repetitions=5
+//
+// Each iteration runs all three; the counters are the medians of the
+// iterations: microseconds per page, the two runs' ratios to the bare
+// encode, and system calls per page (from the run's first page to its end).
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SystemCalls.h"
+#include "app/Form1.h"
+#include "host/HeadlessRun.h"
+#include "platform/runtime/Picture.h"
+#include "platform/win32/gdi32.h"
+#include "platform/win32/user32.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// 2030-01-27 10:00:00 UTC in FILETIME ticks, the tests' start date.
+constexpr std::int64_t kStartTicks = 116'444'736'000'000'000LL + 1'895'738'400LL * 10'000'000LL;
+
+fs::path scratch() {
+    static const fs::path dir = [] {
+        fs::path d = fs::temp_directory_path() / ("folivex-page-cost-" + std::to_string(std::random_device{}()));
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// The tests' 2000-page book: numbered lines, each wrapped once at 14 px.
+fs::path book() {
+    const fs::path p = scratch() / "book.txt";
+    if (fs::exists(p)) return p;
+    std::string text;
+    for (int i = 1; i <= 30000; ++i) {
+        text += "Строка " + std::to_string(i) + ": the quick brown fox, съешь же ещё этих мягких булок " +
+                std::to_string(i * 7919 % 10007) + "\n";
+    }
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+host::SessionConfig configFor(const fs::path& outDir) {
+    host::SessionConfig c;
+    c.document = book();
+    c.outDir = outDir;
+    fs::create_directories(c.outDir);
+    c.systemFolder = FOLIVEX_SYSTEM_DIR;
+    c.notepad.pixelSize = 14;
+    return c;
+}
+
+struct RunCost {
+    double seconds = 0;
+    int pages = 0;
+    std::uint64_t systemCalls = 0;  // from the first yield with a page made to the end
+};
+
+// One whole run; `onPage` sees the form after each page is made.
+template <class OnPage>
+RunCost timedRun(const host::SessionConfig& config, const bench_support::SystemCalls& calls, OnPage onPage) {
+    RunCost cost;
+    std::ostringstream quiet;
+    host::HeadlessOptions options;
+    options.messages = &quiet;
+    options.errors = &quiet;
+    options.clockStart = kStartTicks;
+    std::int32_t seen = 0;
+    std::uint64_t callsAtFirstPage = 0;
+    options.onYield = [&](win32::Machine&, app::Form1& form) {
+        if (form.lastPageIndex() == 0 || form.lastPageIndex() == seen) return;
+        if (seen == 0) callsAtFirstPage = calls.count();
+        seen = form.lastPageIndex();
+        ++cost.pages;
+        onPage(form);
+    };
+    options.atEnd = [&](win32::Machine&, app::Form1&) { cost.systemCalls = calls.count() - callsAtFirstPage; };
+    const auto start = Clock::now();
+    const int status = host::runHeadless(config, options);
+    cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (status != 0) cost.pages = 0;
+    return cost;
+}
+
+// A page as the codec saw it: 24-bit, bottom-up rows of `stride` bytes.
+struct Bgr {
+    int width = 0, height = 0, stride = 0;
+    std::vector<unsigned char> bytes;
+};
+
+// The canvas's picture after a page is made is the page loaded back from
+// its bitmap file: the pixels the run encodes.
+Bgr pixelsOf(const app::Form1& form) {
+    Bgr page;
+    const HBITMAP bitmap = form.Picture2.picture()->Handle();
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    page.width = info.bmWidth;
+    page.height = info.bmHeight;
+    page.stride = (page.width * 3 + 3) / 4 * 4;
+    page.bytes.resize(static_cast<std::size_t>(page.stride) * static_cast<std::size_t>(page.height));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = page.width;
+    bi.bmiHeader.biHeight = page.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = GetDC(0);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(page.height), page.bytes.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(0, screen);
+    return page;
+}
+
+// The pages encoded one after the other by TurboJPEG alone; seconds.
+double bareEncode(const std::vector<Bgr>& pages, std::size_t& bytesOut) {
+    tjhandle tj = tjInitCompress();
+    unsigned long capacity = 0;
+    for (const Bgr& p : pages) capacity = std::max(capacity, tjBufSize(p.width, p.height, TJSAMP_420));
+    unsigned char* out = tjAlloc(static_cast<int>(capacity));
+    bytesOut = 0;
+    const auto start = Clock::now();
+    for (const Bgr& p : pages) {
+        unsigned long size = capacity;
+        tjCompress2(tj, p.bytes.data(), p.width, p.stride, p.height, TJPF_BGR, &out, &size, TJSAMP_420, 90,
+                    TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
+        bytesOut += size;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    tjFree(out);
+    tjDestroy(tj);
+    return seconds;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void WholeRunAgainstBareEncode(benchmark::State& state) {
+    const bench_support::SystemCalls calls;
+    // The pixels of every page, taken once from a run of their own.
+    std::vector<Bgr> pages;
+    timedRun(configFor(scratch() / "capture"), calls, [&](const app::Form1& form) { pages.push_back(pixelsOf(form)); });
+    if (pages.empty()) {
+        state.SkipWithError("the run made no pages");
+        return;
+    }
+
+    std::vector<double> fresh, earlier, bare, freshCalls, earlierCalls;
+    std::size_t jpegBytes = 0;
+    int pageCount = 0;
+    const fs::path out = scratch() / "out";
+    for (auto _ : state) {
+        fs::remove_all(out);
+        const auto config = configFor(out);
+        const RunCost first = timedRun(config, calls, [](const app::Form1&) {});
+        const RunCost second = timedRun(config, calls, [](const app::Form1&) {});
+        if (first.pages == 0 || second.pages != first.pages) {
+            state.SkipWithError("a run failed or made another number of pages");
+            return;
+        }
+        pageCount = first.pages;
+        fresh.push_back(first.seconds * 1e6 / first.pages);
+        earlier.push_back(second.seconds * 1e6 / second.pages);
+        freshCalls.push_back(static_cast<double>(first.systemCalls) / (first.pages - 1));
+        earlierCalls.push_back(static_cast<double>(second.systemCalls) / (second.pages - 1));
+        bare.push_back(bareEncode(pages, jpegBytes) * 1e6 / static_cast<double>(pages.size()));
+        state.SetIterationTime(first.seconds);
+    }
+    const double bareUs = median(bare);
+    state.counters["pages"] = pageCount;
+    state.counters["fresh_us_per_page"] = median(fresh);
+    state.counters["earlier_us_per_page"] = median(earlier);
+    state.counters["bare_us_per_page"] = bareUs;
+    state.counters["fresh_over_bare"] = median(fresh) / bareUs;
+    state.counters["earlier_over_bare"] = median(earlier) / bareUs;
+    state.counters["fresh_syscalls_per_page"] = median(freshCalls);
+    state.counters["earlier_syscalls_per_page"] = median(earlierCalls);
+    state.counters["bare_bytes_per_page"] = static_cast<double>(jpegBytes) / static_cast<double>(pages.size());
+    state.SetLabel("syscalls: " + calls.what());
+}
+BENCHMARK(WholeRunAgainstBareEncode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(scratch(), ec);
+    return 0;
+}

@@ -1,0 +1,30 @@
+// How many system calls this process has made, for a benchmark to count
+// what a stretch of work costs in them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bench_support {
+
+class SystemCalls {
+public:
+    // Counts every system call of the process and of the threads it starts
+    // from now on, through the kernel's syscall-entry tracepoint. Where that
+    // is not open to this process (no tracefs, too little privilege), only
+    // reads and writes are counted, from /proc/self/io.
+    SystemCalls();
+    ~SystemCalls();
+    SystemCalls(const SystemCalls&) = delete;
+    SystemCalls& operator=(const SystemCalls&) = delete;
+
+    std::uint64_t count() const;
+    // What count() counts, for the benchmark's label.
+    const std::string& what() const { return what_; }
+
+private:
+    int fd_ = -1;
+    std::string what_;
+};
+
+}  // namespace bench_support

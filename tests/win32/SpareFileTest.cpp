@@ -1,0 +1,175 @@
+// A file replaced through a rename is kept, hidden, for the next new file in
+// its folder: the machine sees no trace of it, a new file taken over from it
+// starts empty and fresh, and a file that someone else also holds (another
+// link, marks of another program) is never taken over.
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel32.h"
+#include "tests/win32/FileSupport.h"
+#include "tests/win32/MachineTest.h"
+
+namespace win32test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SpareFileTest : public MachineTest {
+protected:
+    SpareFileTest() {
+        fs::create_directories(dir / "Pages");
+        machine.clock().freeze(ticksAt(2031, 3, 4, 5, 6, 7));
+    }
+
+    // A file made through the machine, as a page is.
+    void make(const char* path, std::string_view text) {
+        const HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+        DWORD n = 0;
+        ASSERT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &n, nullptr));
+        CloseHandle(h);
+    }
+
+    // The page replaced by a complete new one, the way the runtime saves.
+    void replacePage(std::string_view text) {
+        make("C:\\Work\\Pages\\B10000.jpg.~new", text);
+        ASSERT_TRUE(
+            MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Pages\\B10000.jpg", MOVEFILE_REPLACE_EXISTING));
+    }
+
+    std::set<std::string> hostNames() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir / "Pages")) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    std::set<std::string> machineNames() const {
+        std::set<std::string> names;
+        WIN32_FIND_DATAA d{};
+        const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\*", &d);
+        if (find == INVALID_HANDLE_VALUE) return names;
+        do names.insert(d.cFileName);
+        while (FindNextFileA(find, &d));
+        FindClose(find);
+        return names;
+    }
+};
+
+TEST_F(SpareFileTest, TheReplacedFileLeavesNoTraceTheMachineCanSee) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    EXPECT_EQ(readHost(dir / "Pages" / "B10000.jpg"), "the new page");
+    EXPECT_EQ(machineNames(), std::set<std::string>{"B10000.jpg"});
+    EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10000.jpg.~new"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(DeleteFileA("C:\\Work\\Pages\\B10000.jpg.~new"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(_lopen("C:\\Work\\Pages\\B10000.jpg.~new", OF_READ), HFILE_ERROR);
+    machine.drives().releaseSpares();
+    EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
+}
+
+TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page, longer than the next");
+    SetFileAttributesA("C:\\Work\\Pages\\B10000.jpg", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    replacePage("new");
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"})) << "nothing was kept";
+    machine.clock().freeze(ticksAt(2031, 3, 7, 5, 6, 7));
+
+    const HANDLE h =
+        CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the kept file was not taken over";
+    EXPECT_EQ(GetFileSize(h, nullptr), 0u);
+    char buffer[8];
+    DWORD n = 99;
+    EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(n, 0u);
+    CloseHandle(h);
+
+    WIN32_FIND_DATAA d{};
+    const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    EXPECT_EQ(d.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(ticksOf(d.ftCreationTime), ticksAt(2031, 3, 7, 5, 6, 7));
+    EXPECT_EQ(d.nFileSizeLow, 0u);
+}
+
+struct HeldElsewhere {
+    const char* name;
+    std::function<void(const fs::path& page)> arrange;
+};
+
+class FilesHeldElsewhere : public SpareFileTest, public ::testing::WithParamInterface<HeldElsewhere> {};
+
+// Such a file goes at once instead of being kept.
+TEST_P(FilesHeldElsewhere, AreNeverTakenOver) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    GetParam().arrange(dir / "Pages" / "B10000.jpg");
+    replacePage("the new page");
+    EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilesHeldElsewhere,
+    ::testing::Values(HeldElsewhere{"ASecondLink",
+                                    [](const fs::path& page) {
+                                        fs::create_hard_link(page, page.parent_path().parent_path() / "kept.jpg");
+                                    }},
+                      HeldElsewhere{
+                          "MarksOfAnotherProgram",
+                          [](const fs::path& page) { ::setxattr(page.c_str(), "user.viewer.rating", "5", 1, 0); }},
+                      HeldElsewhere{"NoMarksOfTheMachine",
+                                    [](const fs::path& page) {
+                                        ::removexattr(page.c_str(), "user.folivex.created");
+                                        ::removexattr(page.c_str(), "user.folivex.attributes");
+                                    }},
+                      HeldElsewhere{"AnotherMode", [](const fs::path& page) { ::chmod(page.c_str(), 0600); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SpareFileTest, ASecondLinkKeepsTheEarlierContent) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    fs::create_hard_link(dir / "Pages" / "B10000.jpg", dir / "kept.jpg");
+    replacePage("the new page");
+    make("C:\\Work\\Pages\\B10001.jpg", "another page");
+    EXPECT_EQ(readHost(dir / "kept.jpg"), "the earlier page");
+}
+
+TEST_F(SpareFileTest, ALinkPutInItsPlaceIsNeitherFollowedNorEmptied) {
+    testing_support::TempDir outside;
+    outside.write("target.txt", "outside");
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    fs::remove(dir / "Pages" / "B10000.jpg.~new");
+    fs::create_symlink(outside / "target.txt", dir / "Pages" / "B10000.jpg.~new");
+    make("C:\\Work\\Pages\\B10001.jpg", "another page");
+    EXPECT_EQ(readHost(outside / "target.txt"), "outside");
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "another page");
+    EXPECT_FALSE(fs::is_symlink(dir / "Pages" / "B10001.jpg"));
+}
+
+TEST_F(SpareFileTest, ItsFolderCanBeRemovedAndItsNameMadeAFolder) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    EXPECT_TRUE(CreateDirectoryA("C:\\Work\\Pages\\B10000.jpg.~new", nullptr));
+    EXPECT_TRUE(fs::is_directory(dir / "Pages" / "B10000.jpg.~new"));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\Work\\Pages\\B10000.jpg.~new"));
+
+    make("C:\\Work\\Pages\\B10001.jpg", "another page");
+    replacePage("a third page");
+    EXPECT_TRUE(DeleteFileA("C:\\Work\\Pages\\B10000.jpg"));
+    EXPECT_TRUE(DeleteFileA("C:\\Work\\Pages\\B10001.jpg"));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\Work\\Pages")) << "error " << GetLastError();
+    EXPECT_FALSE(fs::exists(dir / "Pages"));
+}
+
+}  // namespace
+}  // namespace win32test
