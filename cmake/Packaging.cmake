@@ -115,7 +115,6 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${topDir}/\\.git(/|$)"
   "^${topDir}/build[^/]*/"
   "^${topDir}/pages/"
-  "^${topDir}/tools/make-assets/make-assets$"
   "\\.deb$"
   "~$"
   "\\.swp$")
