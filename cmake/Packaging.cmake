@@ -4,7 +4,6 @@
 # the package; CHANGELOG.md's newest section must name it, and its date is the
 # release date the manual page shows.
 
-include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/Changelog.cmake)
 
 set(FOLIVEX_MAINTAINER "Folivex developers <dev@folivex.example>")
@@ -100,12 +99,8 @@ set(CPACK_STRIP_FILES ON)
 # ldconfig; nor does it get a shlibs file, as no other package may link it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(packagedBinaries "")
-foreach(target IN ITEMS folivex folivex_win32 ijl11)  # the binaries install() puts into the package
-  if(TARGET ${target})
-    list(APPEND packagedBinaries "$<TARGET_FILE:${target}>")
-  endif()
-endforeach()
+# The binaries install() puts into the package.
+set(packagedBinaries "$<TARGET_FILE:folivex>;$<TARGET_FILE:folivex_win32>;$<TARGET_FILE:ijl11>")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake.in @ONLY)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake INPUT ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake.in)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
@@ -120,7 +115,6 @@ set(CPACK_SOURCE_IGNORE_FILES
   "^${topDir}/\\.git(/|$)"
   "^${topDir}/build[^/]*/"
   "^${topDir}/pages/"
-  "^${topDir}/tools/make-assets/make-assets$"
   "\\.deb$"
   "~$"
   "\\.swp$")

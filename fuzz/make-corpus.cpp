@@ -1,7 +1,7 @@
 // make-corpus: writes the fuzzers' seed files: small JPEGs in every coding
 // form (cjpeg, from pictures drawn here) and small Windows bitmaps in every
 // form the picture loader reads (written here).
-// Run:  cd fuzz && g++ -std=c++20 -O2 make-corpus.cpp -o /tmp/make-corpus && /tmp/make-corpus corpus
+// Run:  cmake --build build --target corpus   (builds this tool and runs it on fuzz/corpus)
 // Needs cjpeg (package libjpeg-turbo-progs).
 #include <cstdint>
 #include <cstdio>

@@ -24,11 +24,13 @@ namespace fs = std::filesystem;
 // The program looks for its codec where the machine keeps its modules.
 static_assert(std::u16string_view(app::texts::kLibraryPath).starts_with(win32::kSystemFolder));
 
+// The folders come from the build, which lays out its stage and the installation alike.
 Installation locateInstallation() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path prefix = ec ? fs::current_path() : exe.parent_path().parent_path();
-    return Installation{prefix / "lib" / "folivex" / "system32", prefix / "share" / "folivex" / "sample.txt"};
+    const fs::path bin = ec ? fs::current_path() / FOLIVEX_BINDIR : exe.parent_path();
+    return Installation{(bin / FOLIVEX_CODEC_DIR_FROM_BINDIR).lexically_normal(),
+                        (bin / FOLIVEX_SAMPLE_FROM_BINDIR).lexically_normal()};
 }
 
 win32::Result<void> checkHyphenation(const notepad::Settings& settings) {

@@ -2,7 +2,21 @@
 # Installs what Folivex needs to build and test on Debian 12. Does nothing
 # when everything is there already; otherwise uses apt-get (as root, or
 # through sudo).
+#
+#   scripts/setup.sh          the build and the tests
+#   scripts/setup.sh --ci     and what CI adds: clang with its sanitizer and
+#                             libFuzzer runtimes, clang-format, clang-tidy
 set -euo pipefail
+
+ci=false
+case "${1:-}" in
+  "") ;;
+  --ci) ci=true ;;
+  *)
+    echo "usage: $0 [--ci]" >&2
+    exit 2
+    ;;
+esac
 
 packages=(
   g++ cmake make pkg-config
@@ -17,6 +31,9 @@ packages=(
   hyphen-ru
   hyphen-en-us
 )
+if $ci; then
+  packages+=(clang libclang-rt-14-dev clang-format clang-tidy)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -117,7 +117,13 @@ std::vector<int> PatternHyphenator::breakPoints(std::u32string_view word) {
 
 }  // namespace notepad
 
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says AddressSanitizer with a macro, clang with a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOLIVEX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FOLIVEX_ADDRESS_SANITIZER)
 // libhyphen loses a few bytes of every pattern file it loads, which no call
 // of its own frees: not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libhyphen.so\n"; }

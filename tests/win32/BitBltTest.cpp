@@ -296,7 +296,7 @@ TEST_P(OverlapTest, MovingABlockWithinOneSurfaceGivesTheSourceAsItWas) {
     const auto [kind, shift] = GetParam();
     Canvas c(kind, 24, 20);
     ASSERT_TRUE(c.ready());
-    const auto colour = [kind](int x, int y) -> COLORREF {
+    const auto colour = [kind = kind](int x, int y) -> COLORREF {
         if (kind == Kind::Mono) return ((x * 7 + y * 3) % 5 < 2) ? RGB(255, 255, 255) : RGB(0, 0, 0);
         return RGB(x * 10, y * 12, (x * y) % 256);
     };

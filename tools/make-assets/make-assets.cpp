@@ -1,5 +1,5 @@
 // make-assets: draws the canvas's initial picture and the window icon, then reads both back.
-// Run:  cd tools/make-assets && g++ -std=c++20 -O2 make-assets.cpp -ljpeg -o make-assets && ./make-assets ../../assets
+// Run:  cmake --build build --target assets   (builds this tool and runs it on the assets folder)
 // Writes <assets>/canvas.jpg (320 x 240 colour, baseline, quality 90) and <assets>/folivex.ico
 // (one 32 x 32 32-bit image); the assets folder defaults to ./assets when no argument is given.
 
