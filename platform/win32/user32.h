@@ -49,6 +49,22 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 // {0, 0, width, height}: the whole window is its client area.
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetForegroundWindow();
+// Activates a top-level window and gives it the keyboard focus, bringing it
+// to the top of its band (normal or top-most) as an activated window comes.
+// Gives the window that was active before (0 if none), or 0 when window is
+// not a top-level window.
+HWND SetActiveWindow(HWND window);
+// The z-order, top to bottom. Top-level windows (hidden ones too) are the
+// desktop window's children; a window's children stand in the order they
+// were made, the first on top. GetTopWindow(window) is GetWindow(window,
+// GW_CHILD); window 0 means the desktop. No window here has an owner:
+// GW_OWNER gives 0, as does an unknown command.
+HWND GetTopWindow(HWND window);
+HWND GetWindow(HWND window, UINT command);
+// GWL_STYLE: WS_CHILD for a child window, WS_VISIBLE while the window is
+// shown; GWL_EXSTYLE: WS_EX_TOPMOST in the top-most band. Another index
+// gives 0 and ERROR_INVALID_INDEX.
+LONG GetWindowLongW(HWND window, int index);
 HWND GetFocus();
 int GetWindowTextA(HWND window, LPSTR text, int size);
 int GetWindowTextW(HWND window, LPWSTR text, int size);

@@ -43,7 +43,7 @@ private:
 class ChildWindowTest : public MachineTest {
 protected:
     ChildWindowTest() {
-        parent = frame.open(machine, u"Frame", RECT{100, 50, 400, 350});
+        parent = frame.open(u"Frame", RECT{100, 50, 400, 350});
         first = machine.desktop().createChild(parent, u"Edit", RECT{4, 40, 280, 290}, &edit);
         second = machine.desktop().createChild(parent, u"Button", RECT{10, 10, 60, 30}, &button);
         third = machine.desktop().createChild(parent, u"EDIT", RECT{0, 0, 5, 5}, &other);

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/Machine.h"
 #include "platform/win32/types/GdiTypes.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/Frame.h"
-#include "platform/win32/user/Window.h"
+#include "platform/win32/user/WindowClient.h"
+#include "platform/win32/user32.h"
 
 namespace win32test {
 
@@ -36,12 +35,16 @@ public:
     void onMouse(win32::MouseButton button, int x, int y) override { mouse.push_back(Mouse{button, x, y}); }
     void onClose() override { ++closes; }
 
-    // Creates the window on the machine's desktop and shows it.
-    HWND open(win32::Machine& machine, std::u16string title, const RECT& rect) {
-        hwnd = machine.desktop().create(std::move(title), rect, this);
-        machine.desktop().show(hwnd, true);
+    // Creates the window on the top of the normal band and shows it, leaving
+    // the active window as it was.
+    HWND open(const std::u16string& title, const RECT& rect) {
+        hwnd = CreateWindowExW(0, kClassName, title.c_str(), 0, rect.left, rect.top, rect.right - rect.left,
+                               rect.bottom - rect.top, 0, 0, 0, static_cast<win32::WindowClient*>(this));
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         return hwnd;
     }
+
+    static constexpr char16_t kClassName[] = u"Colour";
 
     COLORREF colour;
     HWND hwnd = 0;

@@ -44,7 +44,7 @@ protected:
         SelectObject(liveDest, destBitmap);
         liveBitmap = CreateBitmap(4, 4, 1, 32, nullptr);
         liveBrush = CreateSolidBrush(RGB(1, 2, 3));
-        liveWindowHandle = liveWindow.open(machine, u"live", RECT{0, 0, 50, 50});
+        liveWindowHandle = liveWindow.open(u"live", RECT{0, 0, 50, 50});
         liveFile = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
         WIN32_FIND_DATAA fd{};
         liveFind = FindFirstFileA(ansi(u"C:\\Work\\*").c_str(), &fd);
@@ -58,7 +58,7 @@ protected:
         staleBrush = CreateSolidBrush(RGB(9, 9, 9));
         DeleteObject(staleBrush);
         ColourWindow gone(RGB(0, 0, 0));
-        staleWindow = gone.open(machine, u"gone", RECT{0, 0, 10, 10});
+        staleWindow = gone.open(u"gone", RECT{0, 0, 10, 10});
         machine.desktop().destroy(staleWindow);
         staleFile = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
         CloseHandle(staleFile);
@@ -273,7 +273,7 @@ class WindowDcTest : public MachineTest {};
 
 TEST_F(WindowDcTest, ADCOutlivingItsWindowDrawsNothing) {
     ColourWindow w(RGB(200, 0, 0));
-    const HWND h = w.open(machine, u"short-lived", RECT{100, 100, 200, 200});
+    const HWND h = w.open(u"short-lived", RECT{100, 100, 200, 200});
     const HDC dc = GetDC(h);
     ASSERT_NE(dc, 0u);
     EXPECT_EQ(SetPixel(dc, 5, 5, RGB(0, 255, 0)), RGB(0, 255, 0));

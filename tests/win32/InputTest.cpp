@@ -27,8 +27,8 @@ protected:
 
 TEST_F(InputTest, KeyStrokesWaitForThePumpAndGoToTheFocusWindow) {
     ColourWindow focused(RGB(1, 1, 1)), other(RGB(2, 2, 2));
-    const HWND hf = focused.open(machine, u"focused", RECT{0, 0, 100, 100});
-    other.open(machine, u"other", RECT{200, 0, 300, 100});  // above, but without the focus
+    const HWND hf = focused.open(u"focused", RECT{0, 0, 100, 100});
+    other.open(u"other", RECT{200, 0, 300, 100});  // above, but without the focus
     machine.desktop().activate(hf);
 
     keybd_event(VK_NEXT, 0, 0, 0);
@@ -46,8 +46,8 @@ TEST_F(InputTest, KeyStrokesWaitForThePumpAndGoToTheFocusWindow) {
 
 TEST_F(InputTest, KeysFollowTheFocusAtPumpTime) {
     ColourWindow first(RGB(1, 1, 1)), second(RGB(2, 2, 2));
-    const HWND h1 = first.open(machine, u"first", RECT{0, 0, 100, 100});
-    const HWND h2 = second.open(machine, u"second", RECT{200, 0, 300, 100});
+    const HWND h1 = first.open(u"first", RECT{0, 0, 100, 100});
+    const HWND h2 = second.open(u"second", RECT{200, 0, 300, 100});
     machine.desktop().activate(h1);
     keybd_event(VK_DOWN, 0, 0, 0);
     win32::pumpMessages(machine);
@@ -60,7 +60,7 @@ TEST_F(InputTest, KeysFollowTheFocusAtPumpTime) {
 
 TEST_F(InputTest, KeysWithNoFocusWindowAreDropped) {
     ColourWindow w(RGB(1, 1, 1));
-    w.open(machine, u"unfocused", RECT{0, 0, 100, 100});
+    w.open(u"unfocused", RECT{0, 0, 100, 100});
     ASSERT_EQ(GetFocus(), 0u);
     keybd_event(VK_NEXT, 0, 0, 0);
     EXPECT_EQ(win32::pumpMessages(machine), 1);
@@ -69,8 +69,8 @@ TEST_F(InputTest, KeysWithNoFocusWindowAreDropped) {
 
 TEST_F(InputTest, AClickGoesToTheWindowUnderTheCursorAndActivatesIt) {
     ColourWindow lower(RGB(1, 1, 1)), upper(RGB(2, 2, 2));
-    const HWND hl = lower.open(machine, u"lower", RECT{100, 100, 300, 300});
-    const HWND hu = upper.open(machine, u"upper", RECT{200, 200, 400, 400});
+    const HWND hl = lower.open(u"lower", RECT{100, 100, 300, 300});
+    const HWND hu = upper.open(u"upper", RECT{200, 200, 400, 400});
     machine.desktop().activate(hu);
 
     click(150, 120);
@@ -109,8 +109,8 @@ TEST_F(InputTest, TheCursorStaysOnTheScreen) {
 
 TEST_F(InputTest, PostedCloseIsHandledAtPumpTime) {
     ColourWindow w(RGB(1, 1, 1)), other(RGB(2, 2, 2));
-    const HWND h = w.open(machine, u"closing", RECT{0, 0, 100, 100});
-    other.open(machine, u"staying", RECT{200, 0, 300, 100});
+    const HWND h = w.open(u"closing", RECT{0, 0, 100, 100});
+    other.open(u"staying", RECT{200, 0, 300, 100});
     EXPECT_TRUE(PostMessageW(h, WM_CLOSE, 0, 0));
     EXPECT_EQ(w.closes, 0);
     win32::pumpMessages(machine);

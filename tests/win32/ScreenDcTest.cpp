@@ -37,7 +37,7 @@ TEST_F(ScreenDcTest, TheScreenIs1280By1024) {
 
 TEST_F(ScreenDcTest, AGrownScreenKeepsWhatItShowedAndShowsWindowsPastItsOldEdges) {
     ColourWindow w(RGB(10, 20, 30));
-    const HWND h = w.open(machine, u"wide", RECT{1200, 1000, 1500, 1300});
+    const HWND h = w.open(u"wide", RECT{1200, 1000, 1500, 1300});
     const HDC screen = GetDC(0);
     SetPixel(screen, 5, 6, RGB(1, 2, 3));
     ReleaseDC(0, screen);
@@ -109,7 +109,7 @@ TEST_F(ScreenDcTest, ManyPairsLeaveNoDeviceContextTaken) {
 
 TEST_F(ScreenDcTest, ReleaseDCRefusesWhatIsNotAScreenOrWindowDC) {
     ColourWindow w(RGB(1, 1, 1));
-    const HWND h = w.open(machine, u"other", RECT{0, 0, 20, 20});
+    const HWND h = w.open(u"other", RECT{0, 0, 20, 20});
     const HDC screen = GetDC(0);
     // Another window's name does not give the screen's context back.
     EXPECT_EQ(ReleaseDC(h, screen), 0);
@@ -158,7 +158,7 @@ TEST_F(ScreenDcTest, PixelsOffTheScreenAreNotDrawn) {
 
 TEST_F(ScreenDcTest, ScreenPixelsShowWhatWindowsPainted) {
     ColourWindow w(RGB(12, 34, 56));
-    w.open(machine, u"shown", RECT{300, 200, 400, 260});
+    w.open(u"shown", RECT{300, 200, 400, 260});
     const HDC dc = GetDC(0);
     EXPECT_EQ(GetPixel(dc, 300, 200), RGB(12, 34, 56));
     EXPECT_EQ(GetPixel(dc, 399, 259), RGB(12, 34, 56));

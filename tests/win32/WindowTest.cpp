@@ -34,9 +34,9 @@ TEST_F(WindowTest, FindWindowAComparesTitlesWithoutRegardToCase) {
     EXPECT_EQ(FindWindowA(nullptr, ansi(u"TEXT - Блокнот").c_str()), 0u) << "no window yet";
 
     ColourWindow decoy1(RGB(1, 1, 1)), target(RGB(2, 2, 2)), decoy2(RGB(3, 3, 3));
-    decoy1.open(machine, u"TEXT - Блокнот2", RECT{0, 0, 10, 10});
-    const HWND h = target.open(machine, u"TEXT - Блокнот", RECT{20, 0, 30, 10});
-    decoy2.open(machine, u"Другое окно", RECT{40, 0, 50, 10});
+    decoy1.open(u"TEXT - Блокнот2", RECT{0, 0, 10, 10});
+    const HWND h = target.open(u"TEXT - Блокнот", RECT{20, 0, 30, 10});
+    decoy2.open(u"Другое окно", RECT{40, 0, 50, 10});
 
     // The title crosses the ...A function in code page 1251.
     EXPECT_EQ(ansi(u"TEXT - Блокнот"), "TEXT - \xC1\xEB\xEE\xEA\xED\xEE\xF2");
@@ -64,9 +64,9 @@ TEST_F(WindowTest, FindWindowAComparesTitlesWithoutRegardToCase) {
 
 TEST_F(WindowTest, SetWindowPosTopMostMovesSizesRaisesAndActivates) {
     ColourWindow target(RGB(0, 200, 0)), a(RGB(200, 0, 0)), b(RGB(0, 0, 200));
-    const HWND t = target.open(machine, u"target", RECT{400, 400, 500, 500});
-    const HWND ha = a.open(machine, u"a", RECT{0, 0, 380, 380});
-    const HWND hb = b.open(machine, u"b", RECT{200, 200, 600, 600});
+    const HWND t = target.open(u"target", RECT{400, 400, 500, 500});
+    const HWND ha = a.open(u"a", RECT{0, 0, 380, 380});
+    const HWND hb = b.open(u"b", RECT{200, 200, 600, 600});
     machine.desktop().activate(hb);
     ASSERT_EQ(GetFocus(), hb);
 
@@ -121,7 +121,7 @@ TEST_F(WindowTest, AShownWindowPaintsItsPictureOntoTheScreen) {
 
 TEST_F(WindowTest, PixelsDrawnOnTheScreenStayUntilTheWindowRepaints) {
     ColourWindow w(RGB(90, 90, 90));
-    const HWND h = w.open(machine, u"canvas", RECT{100, 100, 300, 200});
+    const HWND h = w.open(u"canvas", RECT{100, 100, 300, 200});
     drawOnScreen(150, 150, kRed);
     drawOnScreen(100, 100, kRed);
     win32::pumpMessages(machine);
@@ -134,7 +134,7 @@ TEST_F(WindowTest, PixelsDrawnOnTheScreenStayUntilTheWindowRepaints) {
 
 TEST_F(WindowTest, UpdateWindowPaintsWhatWaitsAndLeavesInputQueued) {
     ColourWindow w(RGB(90, 90, 90));
-    const HWND h = w.open(machine, u"canvas", RECT{100, 100, 300, 200});
+    const HWND h = w.open(u"canvas", RECT{100, 100, 300, 200});
     const int paints = w.paints;
     drawOnScreen(150, 150, kRed);
     EXPECT_TRUE(UpdateWindow(h));
@@ -152,8 +152,8 @@ TEST_F(WindowTest, UpdateWindowPaintsWhatWaitsAndLeavesInputQueued) {
 
 TEST_F(WindowTest, AWindowAboveCoversOneBelow) {
     ColourWindow lower(RGB(0, 100, 0)), upper(RGB(0, 0, 100));
-    const HWND hl = lower.open(machine, u"lower", RECT{100, 100, 300, 300});
-    upper.open(machine, u"upper", RECT{200, 200, 400, 400});
+    const HWND hl = lower.open(u"lower", RECT{100, 100, 300, 300});
+    upper.open(u"upper", RECT{200, 200, 400, 400});
     EXPECT_EQ(screenAt(250, 250), RGB(0, 0, 100));
     EXPECT_EQ(screenAt(150, 150), RGB(0, 100, 0));
     EXPECT_EQ(screenAt(299, 199), RGB(0, 100, 0));
@@ -168,8 +168,8 @@ TEST_F(WindowTest, AWindowAboveCoversOneBelow) {
 
 TEST_F(WindowTest, MovingAWindowRepaintsWhatItUncovers) {
     ColourWindow lower(RGB(0, 100, 0)), upper(RGB(0, 0, 100));
-    lower.open(machine, u"lower", RECT{100, 100, 300, 300});
-    const HWND hu = upper.open(machine, u"upper", RECT{200, 200, 400, 400});
+    lower.open(u"lower", RECT{100, 100, 300, 300});
+    const HWND hu = upper.open(u"upper", RECT{200, 200, 400, 400});
     drawOnScreen(390, 390, kRed);  // straight onto the screen, over the upper window
 
     EXPECT_TRUE(SetWindowPos(hu, HWND_TOP, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
@@ -188,7 +188,7 @@ TEST_F(WindowTest, MovingAWindowRepaintsWhatItUncovers) {
 
 TEST_F(WindowTest, AWindowPartlyOffTheScreenShowsItsVisiblePart) {
     ColourWindow w(RGB(70, 80, 90));
-    const HWND h = w.open(machine, u"edge", RECT{100, 100, 200, 200});
+    const HWND h = w.open(u"edge", RECT{100, 100, 200, 200});
     EXPECT_TRUE(SetWindowPos(h, HWND_TOP, -50, 1000, 0, 0, SWP_NOSIZE));
     EXPECT_EQ(screenAt(0, 1000), RGB(70, 80, 90));
     EXPECT_EQ(screenAt(49, 1023), RGB(70, 80, 90));
@@ -200,7 +200,7 @@ TEST_F(WindowTest, AWindowPartlyOffTheScreenShowsItsVisiblePart) {
 
 TEST_F(WindowTest, GetWindowTextAGivesTheTitleInTheCodePage) {
     ColourWindow w(RGB(1, 1, 1));
-    const HWND h = w.open(machine, u"TEXT - Блокнот", RECT{0, 0, 10, 10});
+    const HWND h = w.open(u"TEXT - Блокнот", RECT{0, 0, 10, 10});
     char text[64] = {};
     EXPECT_EQ(GetWindowTextA(h, text, sizeof text), 14);
     EXPECT_STREQ(text, "TEXT - \xC1\xEB\xEE\xEA\xED\xEE\xF2");

@@ -6,6 +6,19 @@
 // Window styles.
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+
+// What GetWindowLongW reads.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+
+// The window GetWindow gives, relative to the one it is asked about.
+constexpr UINT GW_HWNDFIRST = 0;
+constexpr UINT GW_HWNDLAST = 1;
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_OWNER = 4;
+constexpr UINT GW_CHILD = 5;
 
 constexpr HWND HWND_TOP = 0;
 constexpr HWND HWND_BOTTOM = 1;

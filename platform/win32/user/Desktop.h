@@ -20,8 +20,7 @@ class Desktop {
 public:
     static constexpr int kScreenWidth = win32::kScreenWidth;
     static constexpr int kScreenHeight = win32::kScreenHeight;
-    // A larger screen than this is never made.
-    static constexpr int kLargestScreen = 8192;
+    static constexpr int kLargestScreen = win32::kLargestScreen;
     static constexpr COLORREF kBackground = kDesktopColour;
 
     explicit Desktop(ObjectTable& objects);
