@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Screen.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/MachineTest.h"
 
@@ -103,7 +104,7 @@ TEST_F(BitBltTest, ScreenToMemoryAndBack) {
             for (int x = 0; x < 6; ++x) EXPECT_EQ(mem.at(x, y), sourceColour(x, y));
         ASSERT_TRUE(BitBlt(screen, 10, 20, 6, 4, mem.dc(), 0, 0, SRCCOPY));
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) EXPECT_EQ(machine.desktop().screen().pixel(10 + x, 20 + y), sourceColour(x, y));
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(win32::screenOf(machine).pixel(10 + x, 20 + y), sourceColour(x, y));
     }
     ReleaseDC(0, screen);
 }
@@ -197,7 +198,7 @@ TEST_F(BitBltTest, CopiesFromAndToTheScreenClipAtItsEdges) {
     BitBlt(screen, -1, -2, 3, 3, block.dc(), 0, 0, SRCCOPY);
     EXPECT_EQ(GetPixel(screen, 0, 0), sourceColour(1, 2));
     EXPECT_EQ(GetPixel(screen, 1, 0), sourceColour(2, 2));
-    EXPECT_EQ(GetPixel(screen, 0, 1), win32::Desktop::kBackground);
+    EXPECT_EQ(GetPixel(screen, 0, 1), win32::kDesktopColour);
     ReleaseDC(0, screen);
 }
 

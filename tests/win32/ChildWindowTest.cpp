@@ -3,14 +3,17 @@
 // with their parent.
 #include <vector>
 
+#include "platform/win32/ObjectTable.h"
+#include "platform/win32/Screen.h"
 #include "platform/win32/kernel32.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/types/GdiTypes.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/ColourWindow.h"
 #include "tests/win32/MachineTest.h"
+#include "tests/win32/ZOrder.h"
 
 namespace win32test {
 namespace {
@@ -44,9 +47,14 @@ class ChildWindowTest : public MachineTest {
 protected:
     ChildWindowTest() {
         parent = frame.open(u"Frame", RECT{100, 50, 400, 350});
-        first = machine.desktop().createChild(parent, u"Edit", RECT{4, 40, 280, 290}, &edit);
-        second = machine.desktop().createChild(parent, u"Button", RECT{10, 10, 60, 30}, &button);
-        third = machine.desktop().createChild(parent, u"EDIT", RECT{0, 0, 5, 5}, &other);
+        first = child(u"Edit", RECT{4, 40, 280, 290}, edit);
+        second = child(u"Button", RECT{10, 10, 60, 30}, button);
+        third = child(u"EDIT", RECT{0, 0, 5, 5}, other);
+    }
+
+    HWND child(const char16_t* className, const RECT& r, Recorder& handler) {
+        return CreateWindowExW(0, className, nullptr, WS_CHILD, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               parent, 0, 0, static_cast<win32::WindowClient*>(&handler));
     }
 
     ColourWindow frame{RGB(40, 80, 120)};
@@ -100,7 +108,7 @@ TEST_F(ChildWindowTest, AChildIsPlacedInItsParentAndNeverPaintsOnTheScreen) {
     EXPECT_EQ(r.right, 380);
     EXPECT_EQ(r.bottom, 340);
 
-    const std::vector<HWND> order = machine.desktop().zOrder();
+    const std::vector<HWND> order = topLevelWindows();
     EXPECT_TRUE(SetWindowPos(first, 0, 8, 44, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE));
     ASSERT_TRUE(GetWindowRect(first, &r));
     EXPECT_EQ(r.left, 108);
@@ -113,25 +121,25 @@ TEST_F(ChildWindowTest, AChildIsPlacedInItsParentAndNeverPaintsOnTheScreen) {
     EXPECT_EQ(r.left, 208);
     EXPECT_EQ(r.top, 144);
 
-    machine.desktop().invalidate(parent);
+    ASSERT_TRUE(InvalidateRect(parent, nullptr, FALSE));
     const int paints = frame.paints;
     EXPECT_TRUE(UpdateWindow(first)) << "a child's parent paints it";
     EXPECT_EQ(frame.paints, paints + 1);
     win32::pumpMessages(machine);
-    EXPECT_EQ(machine.desktop().zOrder(), order) << "children have no place among top-level windows";
+    EXPECT_EQ(topLevelWindows(), order) << "children have no place among top-level windows";
     EXPECT_EQ(edit.paints, 0);
-    EXPECT_EQ(machine.desktop().screen().pixel(250, 180), RGB(40, 80, 120)) << "the parent draws the child's place";
-    EXPECT_EQ(machine.desktop().get(first), nullptr);
+    EXPECT_EQ(win32::screenOf(machine).pixel(250, 180), RGB(40, 80, 120)) << "the parent draws the child's place";
+    EXPECT_EQ(GetWindowLongW(first, GWL_STYLE) & WS_CHILD, WS_CHILD) << "a child, not a top-level window";
     EXPECT_TRUE(IsWindow(first));
 }
 
 TEST_F(ChildWindowTest, ChildrenGoWithTheirParent) {
-    machine.desktop().destroy(second);
+    ASSERT_TRUE(DestroyWindow(second));
     EXPECT_FALSE(IsWindow(second));
     EXPECT_EQ(FindWindowExA(parent, 0, "Button", nullptr), 0u);
     EXPECT_TRUE(IsWindow(parent));
 
-    machine.desktop().destroy(parent);
+    ASSERT_TRUE(DestroyWindow(parent));
     EXPECT_FALSE(IsWindow(first));
     EXPECT_FALSE(IsWindow(third));
     SetLastError(0);

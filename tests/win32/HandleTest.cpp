@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
+#include "platform/win32/Screen.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/ColourWindow.h"
 #include "tests/win32/MachineTest.h"
@@ -59,7 +60,7 @@ protected:
         DeleteObject(staleBrush);
         ColourWindow gone(RGB(0, 0, 0));
         staleWindow = gone.open(u"gone", RECT{0, 0, 10, 10});
-        machine.desktop().destroy(staleWindow);
+        DestroyWindow(staleWindow);
         staleFile = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0);
         CloseHandle(staleFile);
         staleFind = FindFirstFileA(ansi(u"C:\\Work\\*").c_str(), &fd);
@@ -278,7 +279,7 @@ TEST_F(WindowDcTest, ADCOutlivingItsWindowDrawsNothing) {
     ASSERT_NE(dc, 0u);
     EXPECT_EQ(SetPixel(dc, 5, 5, RGB(0, 255, 0)), RGB(0, 255, 0));
 
-    machine.desktop().destroy(h);
+    ASSERT_TRUE(DestroyWindow(h));
     // The window's picture is gone with it: nothing may be drawn into it.
     EXPECT_EQ(SetPixel(dc, 5, 5, RGB(0, 0, 255)), CLR_INVALID);
     EXPECT_EQ(GetPixel(dc, 5, 5), CLR_INVALID);
@@ -286,7 +287,7 @@ TEST_F(WindowDcTest, ADCOutlivingItsWindowDrawsNothing) {
     const HDC mem = CreateCompatibleDC(0);
     EXPECT_FALSE(BitBlt(mem, 0, 0, 1, 1, dc, 0, 0, SRCCOPY));
     DeleteDC(mem);
-    EXPECT_EQ(machine.desktop().screen().pixel(105, 105), win32::Desktop::kBackground);
+    EXPECT_EQ(win32::screenOf(machine).pixel(105, 105), win32::kDesktopColour);
     EXPECT_EQ(ReleaseDC(h, dc), 1);
     EXPECT_EQ(machine.objects().count(ObjectKind::DeviceContext), 0u);
 }

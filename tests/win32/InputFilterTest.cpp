@@ -1,10 +1,12 @@
 // The input queue's filter: events it refuses are dropped before dispatch.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/win32/Machine.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user32.h"
 
 namespace {
@@ -22,9 +24,10 @@ TEST(InputFilter, DropsWhatItRefusesAndPassesTheRest) {
     win32::MachineScope scope;
     win32::Machine& m = scope.machine();
     Keys keys;
-    const HWND w = m.desktop().create(u"Keys", RECT{0, 0, 100, 100}, &keys);
-    m.desktop().show(w, true);
-    m.desktop().activate(w);
+    // Shown and given the focus.
+    ASSERT_NE(CreateWindowExW(0, u"Keys", u"Keys", WS_VISIBLE, 0, 0, 100, 100, 0, 0, 0,
+                              static_cast<win32::WindowClient*>(&keys)),
+              0u);
     m.input().filter = [](const win32::InputEvent& e) { return e.vk != VK_NEXT; };
     keybd_event(VK_NEXT, 0, 0, 0);
     keybd_event(VK_RETURN, 0, 0, 0);

@@ -2,8 +2,9 @@
 // then reaches the window the system would give it to.
 #include <vector>
 
+#include "platform/win32/Screen.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/types/GdiTypes.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/ColourWindow.h"
@@ -28,8 +29,12 @@ protected:
 TEST_F(InputTest, KeyStrokesWaitForThePumpAndGoToTheFocusWindow) {
     ColourWindow focused(RGB(1, 1, 1)), other(RGB(2, 2, 2));
     const HWND hf = focused.open(u"focused", RECT{0, 0, 100, 100});
-    other.open(u"other", RECT{200, 0, 300, 100});  // above, but without the focus
-    machine.desktop().activate(hf);
+    const HWND ho = other.open(u"other", RECT{200, 0, 300, 100});
+    SetActiveWindow(hf);
+    // Above, but without the focus.
+    SetWindowPos(ho, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetTopWindow(0), ho);
+    ASSERT_EQ(GetFocus(), hf);
 
     keybd_event(VK_NEXT, 0, 0, 0);
     keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
@@ -48,7 +53,7 @@ TEST_F(InputTest, KeysFollowTheFocusAtPumpTime) {
     ColourWindow first(RGB(1, 1, 1)), second(RGB(2, 2, 2));
     const HWND h1 = first.open(u"first", RECT{0, 0, 100, 100});
     const HWND h2 = second.open(u"second", RECT{200, 0, 300, 100});
-    machine.desktop().activate(h1);
+    SetActiveWindow(h1);
     keybd_event(VK_DOWN, 0, 0, 0);
     win32::pumpMessages(machine);
     SetWindowPos(h2, HWND_TOPMOST, 10, 10, 348, 298, 0);
@@ -71,7 +76,7 @@ TEST_F(InputTest, AClickGoesToTheWindowUnderTheCursorAndActivatesIt) {
     ColourWindow lower(RGB(1, 1, 1)), upper(RGB(2, 2, 2));
     const HWND hl = lower.open(u"lower", RECT{100, 100, 300, 300});
     const HWND hu = upper.open(u"upper", RECT{200, 200, 400, 400});
-    machine.desktop().activate(hu);
+    SetActiveWindow(hu);
 
     click(150, 120);
     EXPECT_TRUE(lower.mouse.empty()) << "delivered before anyone pumped";
@@ -80,8 +85,8 @@ TEST_F(InputTest, AClickGoesToTheWindowUnderTheCursorAndActivatesIt) {
     EXPECT_TRUE(upper.mouse.empty());
     EXPECT_EQ(GetFocus(), hl);
     EXPECT_EQ(GetForegroundWindow(), hl);
-    EXPECT_EQ(machine.desktop().zOrder().back(), hl) << "the clicked window comes to the top";
-    EXPECT_EQ(machine.desktop().screen().pixel(250, 250), RGB(1, 1, 1));
+    EXPECT_EQ(GetTopWindow(0), hl) << "the clicked window comes to the top";
+    EXPECT_EQ(win32::screenOf(machine).pixel(250, 250), RGB(1, 1, 1));
 
     // Where both lie, the one on top gets it.
     click(250, 250);

@@ -4,17 +4,21 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/types/GdiTypes.h"
-#include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user/InputQueue.h"
 #include "platform/win32/user/MessageBoxDialog.h"
 #include "platform/win32/user/MessageBoxLayout.h"
 #include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user/WindowClient.h"
 #include "platform/win32/user32.h"
 
 namespace {
@@ -44,6 +48,11 @@ void click(int x, int y) {
 
 void key(BYTE vk, bool down) { keybd_event(vk, 0, down ? 0 : KEYEVENTF_KEYUP, 0); }
 
+// The top-level window with this title on the current machine, or 0.
+HWND findWindow(std::u16string_view title) {
+    return FindWindowA(nullptr, win32::Machine::current()->codePage().toAnsi(title).c_str());
+}
+
 POINT centreOnScreen(const MessageBoxLayout& l, const RECT& r) {
     return POINT{l.window.left + (r.left + r.right) / 2, l.window.top + (r.top + r.bottom) / 2};
 }
@@ -51,16 +60,15 @@ POINT centreOnScreen(const MessageBoxLayout& l, const RECT& r) {
 class Dialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        under = desk().create(u"Under", RECT{0, 0, 1280, 1024}, &recorder);
-        desk().show(under, true);
-        desk().activate(under);
+        // Shown and active.
+        under = CreateWindowExW(0, u"Under", u"Under", WS_VISIBLE, 0, 0, 1280, 1024, 0, 0, 0,
+                                static_cast<win32::WindowClient*>(&recorder));
         win32::pumpMessages(machine());
     }
 
     win32::Machine& machine() { return scope.machine(); }
-    win32::Desktop& desk() { return machine().desktop(); }
-    COLORREF at(int x, int y) { return desk().screen().pixel(x, y); }
-    bool boxIsUp() { return desk().findByTitle(kCaption) != 0; }
+    COLORREF at(int x, int y) { return win32::screenOf(machine()).pixel(x, y); }
+    bool boxIsUp() { return findWindow(kCaption) != 0; }
 
     // Runs a box whose waits play `steps` one by one. A box still up after
     // them is closed from the top, and given up on if that does not help, so
@@ -77,7 +85,7 @@ protected:
             }
             if (++overrun == 1) ADD_FAILURE() << "a box is still up after every step";
             if (overrun > 20) throw std::runtime_error("the box does not close");
-            PostMessageW(desk().active(), WM_CLOSE, 0, 0);
+            PostMessageW(GetForegroundWindow(), WM_CLOSE, 0, 0);
         };
         try {
             return win32::runMessageBoxDialog(machine(), kCaption, text, style);
@@ -166,14 +174,14 @@ class Answers : public Dialog, public ::testing::WithParamInterface<Answer> {};
 TEST_P(Answers, EndTheBoxWithOkAndGiveTheFocusBack) {
     const int result = run({[&] {
         EXPECT_TRUE(boxIsUp());
-        EXPECT_EQ(desk().active(), desk().findByTitle(kCaption));
+        EXPECT_EQ(GetForegroundWindow(), findWindow(kCaption));
         GetParam().act(layout);
     }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(waits, 1);
     EXPECT_FALSE(boxIsUp());
     EXPECT_FALSE(static_cast<bool>(machine().input().filter));
-    EXPECT_EQ(desk().active(), under);
+    EXPECT_EQ(GetForegroundWindow(), under);
     EXPECT_EQ(recorder.mouse + recorder.keys, 0);
 }
 
@@ -199,9 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, Answers,
                                                   }},
                                            Answer{"CloseMessage",
                                                   [](const MessageBoxLayout&) {
-                                                      PostMessageW(
-                                                          win32::Machine::current()->desktop().findByTitle(kCaption),
-                                                          WM_CLOSE, 0, 0);
+                                                      PostMessageW(findWindow(kCaption), WM_CLOSE, 0, 0);
                                                   }}),
                          [](const auto& param) { return std::string(param.param.name); });
 
@@ -243,7 +249,7 @@ TEST_F(Dialog, ClicksAndKeysMeantForOtherWindowsGoNowhereWhileItIsUp) {
          },
          [&] {
              EXPECT_TRUE(boxIsUp());
-             EXPECT_EQ(desk().active(), desk().findByTitle(kCaption));
+             EXPECT_EQ(GetForegroundWindow(), findWindow(kCaption));
              key(VK_RETURN, true);
          }});
     EXPECT_EQ(recorder.mouse, 0);
@@ -300,12 +306,12 @@ TEST_F(Dialog, ABoxInsideABoxKeepsTheInputAndGivesItBack) {
              // The first box's wait opens a second one, as an event handler could;
              // the second box's wait is the next step.
              win32::runMessageBoxDialog(machine(), u"Inner", u"inner text", 0);
-             innerDone = desk().findByTitle(u"Inner") == 0;
+             innerDone = findWindow(u"Inner") == 0;
              EXPECT_TRUE(boxIsUp());
-             EXPECT_EQ(desk().active(), desk().findByTitle(kCaption));
+             EXPECT_EQ(GetForegroundWindow(), findWindow(kCaption));
          },
          [&] {
-             EXPECT_NE(desk().findByTitle(u"Inner"), 0u);
+             EXPECT_NE(findWindow(u"Inner"), 0u);
              click(20, 20);  // the outer box is outside the inner one's reach too
              key(VK_ESCAPE, true);
          },

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
+#include "platform/win32/Screen.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/ColourWindow.h"
 #include "tests/win32/MachineTest.h"
@@ -12,14 +13,15 @@
 namespace win32test {
 namespace {
 
-using win32::Desktop;
+using win32::kDesktopColour;
 using win32::ObjectKind;
 
 class ScreenDcTest : public MachineTest {
 protected:
     std::size_t dcCount() { return machine.objects().count(ObjectKind::DeviceContext); }
+    const win32::pixels::Surface& screenPixels() { return win32::screenOf(machine); }
     std::vector<std::uint8_t> screenBytes() {
-        const auto& s = machine.desktop().screen();
+        const auto& s = screenPixels();
         return std::vector<std::uint8_t>(s.bits(), s.bits() + s.byteSize());
     }
 };
@@ -31,8 +33,8 @@ TEST_F(ScreenDcTest, TheScreenIs1280By1024) {
     EXPECT_EQ(r.top, 0);
     EXPECT_EQ(r.right, 1280);
     EXPECT_EQ(r.bottom, 1024);
-    EXPECT_EQ(machine.desktop().screen().width(), 1280);
-    EXPECT_EQ(machine.desktop().screen().height(), 1024);
+    EXPECT_EQ(screenPixels().width(), 1280);
+    EXPECT_EQ(screenPixels().height(), 1024);
 }
 
 TEST_F(ScreenDcTest, AGrownScreenKeepsWhatItShowedAndShowsWindowsPastItsOldEdges) {
@@ -41,25 +43,25 @@ TEST_F(ScreenDcTest, AGrownScreenKeepsWhatItShowedAndShowsWindowsPastItsOldEdges
     const HDC screen = GetDC(0);
     SetPixel(screen, 5, 6, RGB(1, 2, 3));
     ReleaseDC(0, screen);
-    machine.desktop().growScreen(1600, 1400);
+    win32::growScreen(machine, 1600, 1400);
     RECT r{};
     ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &r));
     EXPECT_EQ(r.right, 1600);
     EXPECT_EQ(r.bottom, 1400);
-    EXPECT_EQ(machine.desktop().screen().pixel(5, 6), RGB(1, 2, 3)) << "a pixel drawn before stays";
-    EXPECT_EQ(machine.desktop().screen().pixel(1499, 1299), RGB(10, 20, 30)) << "the window shows past the old edges";
-    EXPECT_EQ(machine.desktop().screen().pixel(1550, 1350), Desktop::kBackground);
+    EXPECT_EQ(screenPixels().pixel(5, 6), RGB(1, 2, 3)) << "a pixel drawn before stays";
+    EXPECT_EQ(screenPixels().pixel(1499, 1299), RGB(10, 20, 30)) << "the window shows past the old edges";
+    EXPECT_EQ(screenPixels().pixel(1550, 1350), kDesktopColour);
     SetCursorPos(1590, 1390);
     POINT p{};
     ASSERT_TRUE(GetCursorPos(&p));
     EXPECT_EQ(p.x, 1590);
     EXPECT_EQ(p.y, 1390);
     // It never shrinks, and stops at the largest screen.
-    machine.desktop().growScreen(800, 600);
-    EXPECT_EQ(machine.desktop().screen().width(), 1600);
-    machine.desktop().growScreen(100000, 10);
-    EXPECT_EQ(machine.desktop().screen().width(), Desktop::kLargestScreen);
-    EXPECT_EQ(machine.desktop().screen().height(), 1400);
+    win32::growScreen(machine, 800, 600);
+    EXPECT_EQ(screenPixels().width(), 1600);
+    win32::growScreen(machine, 100000, 10);
+    EXPECT_EQ(screenPixels().width(), win32::kLargestScreen);
+    EXPECT_EQ(screenPixels().height(), 1400);
     (void)h;
 }
 
@@ -86,7 +88,7 @@ TEST_F(ScreenDcTest, BothWaysOfAskingGiveTheScreenAndBothWaysOfReleasingGiveItBa
         const int x = 1279 - n, y = 1023 - n;
         const COLORREF colour = RGB(10 * n + 5, 200, 17);
         EXPECT_EQ(SetPixel(dc, x, y, colour), colour);
-        EXPECT_EQ(machine.desktop().screen().pixel(x, y), colour);
+        EXPECT_EQ(screenPixels().pixel(x, y), colour);
         EXPECT_EQ(GetPixel(dc, x, y), colour);
         EXPECT_EQ(ReleaseDC(c.releaseWith, dc), 1);
         EXPECT_EQ(dcCount(), 0u);
@@ -135,8 +137,8 @@ TEST_F(ScreenDcTest, SetPixelReturnsTheColourSet) {
         EXPECT_EQ(SetPixel(dc, x, 50, c), c);
         EXPECT_EQ(GetPixel(dc, x, 50), c);
         // Only that pixel changed.
-        EXPECT_EQ(GetPixel(dc, x + 1, 50), Desktop::kBackground);
-        EXPECT_EQ(GetPixel(dc, x, 51), Desktop::kBackground);
+        EXPECT_EQ(GetPixel(dc, x + 1, 50), kDesktopColour);
+        EXPECT_EQ(GetPixel(dc, x, 51), kDesktopColour);
         x += 2;
     }
     ReleaseDC(0, dc);
@@ -162,8 +164,8 @@ TEST_F(ScreenDcTest, ScreenPixelsShowWhatWindowsPainted) {
     const HDC dc = GetDC(0);
     EXPECT_EQ(GetPixel(dc, 300, 200), RGB(12, 34, 56));
     EXPECT_EQ(GetPixel(dc, 399, 259), RGB(12, 34, 56));
-    EXPECT_EQ(GetPixel(dc, 400, 259), Desktop::kBackground);
-    EXPECT_EQ(GetPixel(dc, 299, 200), Desktop::kBackground);
+    EXPECT_EQ(GetPixel(dc, 400, 259), kDesktopColour);
+    EXPECT_EQ(GetPixel(dc, 299, 200), kDesktopColour);
     ReleaseDC(0, dc);
 }
 

@@ -1,31 +1,34 @@
 // Top-level windows: finding them by title, placing them, and what they
 // paint onto the screen.
 #include <string>
+#include <vector>
 
+#include "platform/win32/Screen.h"
 #include "platform/win32/gdi32.h"
-#include "platform/win32/user/Desktop.h"
+#include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
 #include "tests/win32/ColourWindow.h"
 #include "tests/win32/MachineTest.h"
+#include "tests/win32/ZOrder.h"
 
 namespace win32test {
 namespace {
 
-using win32::Desktop;
+using win32::kDesktopColour;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
 class WindowTest : public MachineTest {
 protected:
-    COLORREF screenAt(int x, int y) { return machine.desktop().screen().pixel(x, y); }
+    COLORREF screenAt(int x, int y) { return win32::screenOf(machine).pixel(x, y); }
     void drawOnScreen(int x, int y, COLORREF c) {
         const HDC dc = GetDC(0);
         SetPixel(dc, x, y, c);
         ReleaseDC(0, dc);
     }
     void repaint(HWND h) {
-        machine.desktop().invalidate(h);
+        InvalidateRect(h, nullptr, FALSE);
         win32::pumpMessages(machine);
     }
 };
@@ -58,7 +61,7 @@ TEST_F(WindowTest, FindWindowAComparesTitlesWithoutRegardToCase) {
     }
     EXPECT_EQ(FindWindowA(nullptr, ansi(u"другое ОКНО").c_str()), decoy2.hwnd);
 
-    machine.desktop().destroy(h);
+    ASSERT_TRUE(DestroyWindow(h));
     EXPECT_EQ(FindWindowA(nullptr, ansi(u"TEXT - Блокнот").c_str()), 0u) << "a destroyed window is not found";
 }
 
@@ -67,7 +70,7 @@ TEST_F(WindowTest, SetWindowPosTopMostMovesSizesRaisesAndActivates) {
     const HWND t = target.open(u"target", RECT{400, 400, 500, 500});
     const HWND ha = a.open(u"a", RECT{0, 0, 380, 380});
     const HWND hb = b.open(u"b", RECT{200, 200, 600, 600});
-    machine.desktop().activate(hb);
+    SetActiveWindow(hb);
     ASSERT_EQ(GetFocus(), hb);
 
     EXPECT_TRUE(SetWindowPos(t, HWND_TOPMOST, 10, 10, 348, 298, 0));
@@ -78,8 +81,8 @@ TEST_F(WindowTest, SetWindowPosTopMostMovesSizesRaisesAndActivates) {
     EXPECT_EQ(r.top, 10);
     EXPECT_EQ(r.right, 358);
     EXPECT_EQ(r.bottom, 308);
-    EXPECT_EQ(machine.desktop().zOrder().back(), t);
-    EXPECT_TRUE(machine.desktop().get(t)->topmost);
+    EXPECT_EQ(GetTopWindow(0), t);
+    EXPECT_EQ(GetWindowLongW(t, GWL_EXSTYLE) & WS_EX_TOPMOST, WS_EX_TOPMOST);
     EXPECT_EQ(GetFocus(), t);
     EXPECT_EQ(GetForegroundWindow(), t);
     // Its pixels lie above both windows it overlaps.
@@ -90,15 +93,11 @@ TEST_F(WindowTest, SetWindowPosTopMostMovesSizesRaisesAndActivates) {
     EXPECT_EQ(screenAt(370, 370), RGB(0, 0, 200));
     // Its old place shows what lies beneath.
     EXPECT_EQ(screenAt(450, 450), RGB(0, 0, 200));
-    EXPECT_EQ(screenAt(550, 620), Desktop::kBackground);
+    EXPECT_EQ(screenAt(550, 620), kDesktopColour);
 
     // Normal windows brought to the top stay below the top-most band.
     EXPECT_TRUE(SetWindowPos(ha, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
-    const auto& order = machine.desktop().zOrder();
-    ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0], hb);
-    EXPECT_EQ(order[1], ha);
-    EXPECT_EQ(order[2], t);
+    EXPECT_EQ(topLevelWindows(), (std::vector<HWND>{t, ha, hb}));
     EXPECT_EQ(screenAt(250, 250), RGB(0, 200, 0));
     EXPECT_EQ(screenAt(357, 307), RGB(0, 200, 0));
     EXPECT_EQ(screenAt(370, 370), RGB(200, 0, 0));
@@ -107,16 +106,17 @@ TEST_F(WindowTest, SetWindowPosTopMostMovesSizesRaisesAndActivates) {
 
 TEST_F(WindowTest, AShownWindowPaintsItsPictureOntoTheScreen) {
     ColourWindow w(RGB(12, 34, 56));
-    const HWND h = machine.desktop().create(u"later", RECT{50, 60, 150, 110}, &w);
-    EXPECT_EQ(screenAt(60, 70), Desktop::kBackground) << "not shown yet";
-    machine.desktop().show(h, true);
+    const HWND h = CreateWindowExW(0, ColourWindow::kClassName, u"later", 0, 50, 60, 100, 50, 0, 0, 0,
+                                   static_cast<win32::WindowClient*>(&w));
+    EXPECT_EQ(screenAt(60, 70), kDesktopColour) << "not shown yet";
+    ShowWindow(h, SW_SHOWNOACTIVATE);
     EXPECT_EQ(w.paints, 1);
     EXPECT_EQ(screenAt(50, 60), RGB(12, 34, 56));
     EXPECT_EQ(screenAt(149, 109), RGB(12, 34, 56));
-    EXPECT_EQ(screenAt(150, 109), Desktop::kBackground);
-    EXPECT_EQ(screenAt(149, 110), Desktop::kBackground);
-    machine.desktop().show(h, false);
-    EXPECT_EQ(screenAt(60, 70), Desktop::kBackground) << "hidden again";
+    EXPECT_EQ(screenAt(150, 109), kDesktopColour);
+    EXPECT_EQ(screenAt(149, 110), kDesktopColour);
+    ShowWindow(h, SW_HIDE);
+    EXPECT_EQ(screenAt(60, 70), kDesktopColour) << "hidden again";
 }
 
 TEST_F(WindowTest, PixelsDrawnOnTheScreenStayUntilTheWindowRepaints) {
@@ -141,7 +141,7 @@ TEST_F(WindowTest, UpdateWindowPaintsWhatWaitsAndLeavesInputQueued) {
     EXPECT_EQ(w.paints, paints) << "nothing waited to be painted";
     EXPECT_EQ(screenAt(150, 150), kRed);
 
-    machine.desktop().invalidate(h);
+    InvalidateRect(h, nullptr, FALSE);
     keybd_event(VK_NEXT, 0, 0, 0);
     EXPECT_TRUE(UpdateWindow(h));
     EXPECT_EQ(w.paints, paints + 1);
@@ -180,8 +180,8 @@ TEST_F(WindowTest, MovingAWindowRepaintsWhatItUncovers) {
     EXPECT_EQ(r.right, 800);
     EXPECT_EQ(r.bottom, 700);
     EXPECT_EQ(screenAt(250, 250), RGB(0, 100, 0)) << "the lower window shows again";
-    EXPECT_EQ(screenAt(350, 350), Desktop::kBackground) << "the desktop shows again";
-    EXPECT_EQ(screenAt(390, 390), Desktop::kBackground) << "the stray pixel went with the repaint";
+    EXPECT_EQ(screenAt(350, 350), kDesktopColour) << "the desktop shows again";
+    EXPECT_EQ(screenAt(390, 390), kDesktopColour) << "the stray pixel went with the repaint";
     EXPECT_EQ(screenAt(600, 500), RGB(0, 0, 100));
     EXPECT_EQ(screenAt(799, 699), RGB(0, 0, 100));
 }
@@ -192,8 +192,8 @@ TEST_F(WindowTest, AWindowPartlyOffTheScreenShowsItsVisiblePart) {
     EXPECT_TRUE(SetWindowPos(h, HWND_TOP, -50, 1000, 0, 0, SWP_NOSIZE));
     EXPECT_EQ(screenAt(0, 1000), RGB(70, 80, 90));
     EXPECT_EQ(screenAt(49, 1023), RGB(70, 80, 90));
-    EXPECT_EQ(screenAt(50, 1000), Desktop::kBackground);
-    EXPECT_EQ(screenAt(150, 150), Desktop::kBackground);
+    EXPECT_EQ(screenAt(50, 1000), kDesktopColour);
+    EXPECT_EQ(screenAt(150, 150), kDesktopColour);
     repaint(h);
     EXPECT_EQ(screenAt(0, 1023), RGB(70, 80, 90));
 }
