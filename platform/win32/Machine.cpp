@@ -19,7 +19,10 @@ namespace win32 {
 
 namespace {
 // Per thread, so that machines on two threads run side by side.
-thread_local Machine* tCurrent = nullptr;
+// Initial-exec: the library is loaded with the program (or with the first
+// module that needs it), so its one pointer lives in the static TLS block
+// and reading it costs no call. Every API function reads it.
+[[gnu::tls_model("initial-exec")]] thread_local Machine* tCurrent = nullptr;
 }  // namespace
 
 struct Machine::State {

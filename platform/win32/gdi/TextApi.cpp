@@ -100,7 +100,7 @@ int AddFontResourceExA(LPCSTR path, DWORD /*flags*/, LPVOID /*reserved*/) {
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr) return FALSE;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     text::Font* f = fontOf(*m, *d);
@@ -118,7 +118,7 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || size == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -129,7 +129,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
 
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int length, int maxExtent, int* fit, int* extents, SIZE* size) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || size == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -148,7 +148,7 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int length, int maxExtent, int*
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || metrics == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -165,7 +165,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
 
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, int* widths) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || widths == nullptr || last < first) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
