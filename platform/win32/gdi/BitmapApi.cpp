@@ -132,6 +132,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     const UINT last = span->last;
     const std::size_t stride = span->stride;
     pixels::Surface* s = &b->surface;
+    if (s->format() == pixels::Format::Bgr24 && span->bottomUp) {
+        // The caller's rows are the bitmap's own memory rows.
+        std::memcpy(bits, s->bits() + start * stride, (last - start) * stride);
+        return static_cast<int>(last - start);
+    }
     for (UINT r = start; r < last; ++r) {
         const int y = span->rowOf(r, height);
         auto* out = static_cast<std::uint8_t*>(bits) + (r - start) * stride;
@@ -167,6 +172,10 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
     if (!span) return 0;
     const UINT last = span->last;
     const std::size_t stride = span->stride;
+    if (b->surface.format() == pixels::Format::Bgr24 && span->bottomUp) {
+        std::memcpy(b->surface.bits() + start * stride, bits, (last - start) * stride);
+        return static_cast<int>(last - start);
+    }
     for (UINT r = start; r < last; ++r) {
         const int y = span->rowOf(r, height);
         const auto* in = static_cast<const std::uint8_t*>(bits) + (r - start) * stride;
