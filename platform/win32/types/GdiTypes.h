@@ -98,6 +98,10 @@ constexpr int DEFAULT_GUI_FONT = 17;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
+// ExtTextOutW options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
+
 // Fonts.
 struct LOGFONTW {
     LONG lfHeight;
