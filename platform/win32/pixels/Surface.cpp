@@ -39,12 +39,6 @@ std::size_t strideFor(Format f, int width) {
     return w * 4;
 }
 
-Rect intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.empty()) return Rect{};
-    return r;
-}
-
 Surface::Surface(int width, int height, Format format)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), stride_(strideFor(format, width)) {
     const std::size_t n = byteSize();
@@ -294,43 +288,77 @@ inline void blendPixel(std::uint8_t* p, int cb, int cg, int cr, int a) {
     p[2] = blendChannel(cr, p[2], a);
 }
 
-// n pixels of 32-bit row p under n coverage bytes m. Four pixels at a time
-// where SSE2 is there: their 16 bytes widen to 16-bit lanes, the unused byte
-// has coverage 0 and so keeps its value, and the division by 255 is a
-// multiplication that gives the same quotient for every sum that can occur.
-void blendRow32(std::uint8_t* p, const std::uint8_t* m, int n, int cb, int cg, int cr) {
-    int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_set1_epi32(cb | (cg << 8) | (cr << 16));
-    const __m128i colourLo = _mm_unpacklo_epi8(colour, zero);
-    const __m128i colourHi = _mm_unpackhi_epi8(colour, zero);
-    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i half = _mm_set1_epi16(127);
-    const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
-    for (; i + 4 <= n; i += 4) {
-        std::uint32_t cover;
-        std::memcpy(&cover, m + i, 4);
-        if (cover == 0) continue;
+
+// Four 32-bit pixels blended by their four coverage bytes: the 16 bytes
+// widen to 16-bit lanes, the unused byte has coverage 0 and so keeps its
+// value, and the division by 255 is a multiplication that gives the same
+// quotient for every sum that can occur.
+class Blend4 {
+public:
+    Blend4(int cb, int cg, int cr) {
+        const __m128i colour = _mm_set1_epi32(cb | (cg << 8) | (cr << 16));
+        colourLo_ = _mm_unpacklo_epi8(colour, _mm_setzero_si128());
+        colourHi_ = _mm_unpackhi_epi8(colour, _mm_setzero_si128());
+    }
+
+    void operator()(std::uint8_t* at, std::uint32_t cover) const {
+        const __m128i zero = _mm_setzero_si128();
         __m128i a = _mm_cvtsi32_si128(static_cast<int>(cover));
         a = _mm_unpacklo_epi8(a, a);
         a = _mm_unpacklo_epi16(a, a);
-        a = _mm_and_si128(a, colourBytes);
-        std::uint8_t* at = p + static_cast<std::size_t>(i) * 4;
+        a = _mm_and_si128(a, _mm_set1_epi32(0x00FFFFFF));
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        auto half8 = [&](__m128i u, __m128i c, __m128i cov) {
-            const __m128i sum = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(c, cov), _mm_mullo_epi16(u, _mm_sub_epi16(full, cov))), half);
-            return _mm_srli_epi16(_mm_mulhi_epu16(sum, reciprocal), 7);
-        };
-        const __m128i lo = half8(_mm_unpacklo_epi8(under, zero), colourLo, _mm_unpacklo_epi8(a, zero));
-        const __m128i hi = half8(_mm_unpackhi_epi8(under, zero), colourHi, _mm_unpackhi_epi8(a, zero));
+        const __m128i lo = half(_mm_unpacklo_epi8(under, zero), colourLo_, _mm_unpacklo_epi8(a, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(under, zero), colourHi_, _mm_unpackhi_epi8(a, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
     }
+
+private:
+    static __m128i half(__m128i under, __m128i colour, __m128i cover) {
+        const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, cover), _mm_mullo_epi16(under, rest)),
+                                          _mm_set1_epi16(127));
+        return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    }
+
+    __m128i colourLo_, colourHi_;
+};
+
 #endif
-    for (; i < n; ++i)
-        if (m[i] != 0) blendPixel(p + static_cast<std::size_t>(i) * 4, cb, cg, cr, m[i]);
+
+// The rows of area under the mask rows from m, pitch bytes apart, on a
+// 32-bit surface. A row's last one to three pixels go the wide way too when
+// the surface row has room for four: the pixels past them get coverage 0
+// and are written back unchanged.
+void blendRows32(Surface& dst, const Rect& area, const std::uint8_t* m, int pitch, int cb, int cg, int cr) {
+    const int n = area.width();
+#if defined(__SSE2__)
+    const Blend4 blend4(cb, cg, cr);
+    const int whole = n & ~3;
+    const int tail = n - whole;
+    const bool roomForTail = area.left + whole + 4 <= dst.width();
+#endif
+    for (int py = area.top; py < area.bottom; ++py, m += pitch) {
+        std::uint8_t* p = dst.row(py) + static_cast<std::size_t>(area.left) * 4;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i < whole; i += 4) {
+            std::uint32_t cover;
+            std::memcpy(&cover, m + i, 4);
+            if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
+        }
+        if (tail != 0 && roomForTail) {
+            std::uint32_t cover = m[i];
+            if (tail > 1) cover |= static_cast<std::uint32_t>(m[i + 1]) << 8;
+            if (tail > 2) cover |= static_cast<std::uint32_t>(m[i + 2]) << 16;
+            if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
+            continue;
+        }
+#endif
+        for (; i < n; ++i)
+            if (m[i] != 0) blendPixel(p + static_cast<std::size_t>(i) * 4, cb, cg, cr, m[i]);
+    }
 }
 
 void blendRow24(std::uint8_t* p, const std::uint8_t* m, int n, int cb, int cg, int cr) {
@@ -353,21 +381,19 @@ void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWid
     const int cr = static_cast<int>(colorref & 0xFF);
     const int cg = static_cast<int>((colorref >> 8) & 0xFF);
     const int cb = static_cast<int>((colorref >> 16) & 0xFF);
+    const std::uint8_t* first = mask + static_cast<std::ptrdiff_t>(area.top - y) * maskPitch + (area.left - x);
+    if (dst.format() == Format::Bgrx32) {
+        blendRows32(dst, area, first, maskPitch, cb, cg, cr);
+        return;
+    }
     const int n = area.width();
-    for (int py = area.top; py < area.bottom; ++py) {
-        const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(py - y) * maskPitch + (area.left - x);
+    const std::uint8_t* m = first;
+    for (int py = area.top; py < area.bottom; ++py, m += maskPitch) {
         std::uint8_t* rowp = dst.row(py);
-        switch (dst.format()) {
-        case Format::Bgrx32:
-            blendRow32(rowp + static_cast<std::size_t>(area.left) * 4, m, n, cb, cg, cr);
-            break;
-        case Format::Bgr24:
+        if (dst.format() == Format::Bgr24)
             blendRow24(rowp + static_cast<std::size_t>(area.left) * 3, m, n, cb, cg, cr);
-            break;
-        case Format::Mono1:
+        else
             blendRowMono(rowp, area.left, m, n, colorref);
-            break;
-        }
     }
 }
 
