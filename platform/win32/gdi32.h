@@ -29,6 +29,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
+// The colour the stock DC_BRUSH paints with in this DC; white in a new DC.
+COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);

@@ -118,6 +118,7 @@ HGDIOBJ GetStockObject(int which) {
     if (m == nullptr) return 0;
     if (which >= WHITE_BRUSH && which <= NULL_BRUSH) return m->stock().brushes[which];
     if (which == DEFAULT_GUI_FONT) return m->stock().guiFont;
+    if (which == DC_BRUSH) return m->stock().dcBrush;
     return 0;
 }
 
@@ -131,6 +132,12 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     DeviceContext* d = lookup<DeviceContext>(dc);
     if (d == nullptr) return CLR_INVALID;
     return std::exchange(d->bkColor, color);
+}
+
+COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
+    DeviceContext* d = lookup<DeviceContext>(dc);
+    if (d == nullptr) return CLR_INVALID;
+    return std::exchange(d->dcBrushColor, color & 0xFFFFFFu);
 }
 
 int SetBkMode(HDC dc, int mode) {

@@ -26,7 +26,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
         if (ss == nullptr) return FALSE;
     }
     COLORREF brush = RGB(255, 255, 255);
-    if (Brush* b = lookup<Brush>(m, d->brush)) brush = b->color;
+    if (Brush* b = lookup<Brush>(m, d->brush)) brush = b->dcBrush ? d->dcBrushColor : b->color;
     pixels::MonoColours mono;
     mono.foreground = d->textColor;
     mono.background = (ds->format() == pixels::Format::Mono1 && s != nullptr) ? s->bkColor : d->bkColor;
@@ -71,7 +71,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (b->hollow) return 1;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     if (s == nullptr) return 0;
-    s->fill(pixels::Rect{rect->left, rect->top, rect->right, rect->bottom}, b->color);
+    s->fill(pixels::Rect{rect->left, rect->top, rect->right, rect->bottom}, b->dcBrush ? d->dcBrushColor : b->color);
     return 1;
 }
 

@@ -93,6 +93,8 @@ constexpr int DKGRAY_BRUSH = 3;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int DEFAULT_GUI_FONT = 17;
+// A brush whose colour is the DC's own (SetDCBrushColor).
+constexpr int DC_BRUSH = 18;
 
 // Background modes.
 constexpr int TRANSPARENT = 1;
