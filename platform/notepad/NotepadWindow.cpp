@@ -92,10 +92,10 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     }
     font_ = makeTextFont(settings_.font, settings_.pixelSize);
     menuFont_ = makeTextFont("DejaVu Sans", 12);
-    pageDC_ = CreateCompatibleDC(0);
-    SelectObject(pageDC_, font_);
+    measureDC_ = CreateCompatibleDC(0);
+    SelectObject(measureDC_, font_);
     line_ = lineMetrics(font_);
-    widths_ = std::make_unique<GdiWidths>(pageDC_);
+    widths_ = std::make_unique<GdiWidths>(measureDC_);
 
     const int width = kDefaultRect.right - kDefaultRect.left;
     const int height = kDefaultRect.bottom - kDefaultRect.top;
@@ -110,7 +110,7 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
 
 NotepadProgram::~NotepadProgram() {
     if (hwnd_ != 0) DestroyWindow(hwnd_);
-    if (pageDC_ != 0) DeleteDC(pageDC_);
+    if (measureDC_ != 0) DeleteDC(measureDC_);
     if (font_ != 0) DeleteObject(font_);
     if (menuFont_ != 0) DeleteObject(menuFont_);
 }
@@ -132,7 +132,7 @@ void NotepadProgram::onResize(int width, int height) {
         const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
         const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
         view_.reset();
-        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_), rules_->layoutRules());
+        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(measureDC_), rules_->layoutRules());
         view_ = std::make_unique<TextView>(*layout_, geometry_.linesPerPage);
         if (top != document_->textBegin()) view_->scrollTo(top);
     }

@@ -72,7 +72,7 @@ private:
     HWND edit_ = 0;
     HFONT font_ = 0;
     HFONT menuFont_ = 0;
-    HDC pageDC_ = 0;  // measures the text in its font
+    HDC measureDC_ = 0;  // the text font selected, for measuring
     int pageWidth_ = 0, pageHeight_ = 0;
     LineMetrics line_;
     int storedRows_ = 1;

@@ -47,13 +47,14 @@ ImageData decodePicture(std::span<const unsigned char> data) {
     return std::move(*image);
 }
 
-// A picture keeps the depth its file had: a 32-bit bitmap file gives a
-// bitmap in the screen's format, every other picture (24-bit and indexed
-// bitmaps, JPEG) a 24-bit DIB section, so that its rows go in and out as
-// they are.
+// A picture keeps the depth of its file where the machine has that depth:
+// a 32-bit bitmap file gives a bitmap in the screen's format, every other
+// picture (24-bit and indexed bitmaps, JPEG) a 24-bit DIB section, whose
+// rows go in and out as they are.
 enum class Depth { Bits24, Bits32 };
 
 Depth depthOf(std::span<const unsigned char> data) {
+    // biBitCount, 14 bytes into the info header that follows the 14-byte file header.
     constexpr std::size_t kBitCountAt = 14 + 14;
     if (looksLikeBmp(data) && data.size() >= kBitCountAt + 2 && data[kBitCountAt] == 32 && data[kBitCountAt + 1] == 0)
         return Depth::Bits32;

@@ -18,10 +18,10 @@
 namespace win32 {
 
 namespace {
-// Per thread, so that machines on two threads run side by side.
-// Initial-exec: the library is loaded with the program (or with the first
-// module that needs it), so its one pointer lives in the static TLS block
-// and reading it costs no call. Every API function reads it.
+// Per thread, so that machines on two threads run side by side. Every API
+// function reads it: initial-exec puts it in the static TLS block (the
+// library is loaded with the program that links it), where a read is one
+// instruction rather than a call.
 [[gnu::tls_model("initial-exec")]] thread_local Machine* tCurrent = nullptr;
 }  // namespace
 

@@ -39,8 +39,8 @@ HFONT CreateFontIndirectW(const LOGFONTW* font);
 int AddFontResourceExA(LPCSTR path, DWORD flags, LPVOID reserved);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
 // ETO_OPAQUE fills rect with the background colour, ETO_CLIPPED keeps the
-// text inside it. Other options and per-character advances (dx) are not
-// supported: the call fails.
+// text inside it; either needs rect. Other options and per-character
+// advances (dx) are not supported: the call fails.
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 // Fits as many characters as `maxExtent` allows; `extents` gets the width
