@@ -92,10 +92,10 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     }
     font_ = makeTextFont(settings_.font, settings_.pixelSize);
     menuFont_ = makeTextFont("DejaVu Sans", 12);
-    pageDC_ = CreateCompatibleDC(0);
-    SelectObject(pageDC_, font_);
+    measureDC_ = CreateCompatibleDC(0);
+    SelectObject(measureDC_, font_);
     line_ = lineMetrics(font_);
-    widths_ = std::make_unique<GdiWidths>(pageDC_);
+    widths_ = std::make_unique<GdiWidths>(measureDC_);
 
     const int width = kDefaultRect.right - kDefaultRect.left;
     const int height = kDefaultRect.bottom - kDefaultRect.top;
@@ -110,11 +110,7 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
 
 NotepadProgram::~NotepadProgram() {
     if (hwnd_ != 0) DestroyWindow(hwnd_);
-    if (pageDC_ != 0) {
-        SelectObject(pageDC_, pageDisplaced_);
-        DeleteDC(pageDC_);
-    }
-    if (pageBitmap_ != 0) DeleteObject(pageBitmap_);
+    if (measureDC_ != 0) DeleteDC(measureDC_);
     if (font_ != 0) DeleteObject(font_);
     if (menuFont_ != 0) DeleteObject(menuFont_);
 }
@@ -128,16 +124,6 @@ void NotepadProgram::onResize(int width, int height) {
     const RECT area = textArea(width, height);
     pageWidth_ = std::max<int>(area.right - area.left, 1);
     pageHeight_ = std::max<int>(area.bottom - area.top, 1);
-    const HDC screen = GetDC(0);
-    const HBITMAP bm = CreateCompatibleBitmap(screen, pageWidth_, pageHeight_);
-    ReleaseDC(0, screen);
-    const HGDIOBJ old = SelectObject(pageDC_, bm);
-    if (pageBitmap_ == 0) {
-        pageDisplaced_ = old;
-    } else {
-        DeleteObject(pageBitmap_);
-    }
-    pageBitmap_ = bm;
     storedRows_ = storedRows(height);
     geometry_ = geometryFor(storedRows_, line_);
 
@@ -146,7 +132,7 @@ void NotepadProgram::onResize(int width, int height) {
         const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
         const int wrap = std::max(pageWidth_ - kLeftMargin - kRightMargin, 1);
         view_.reset();
-        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(pageDC_), rules_->layoutRules());
+        layout_ = std::make_unique<TextLayout>(*document_, *widths_, wrap, tabWidth(measureDC_), rules_->layoutRules());
         view_ = std::make_unique<TextView>(*layout_, geometry_.linesPerPage);
         if (top != document_->textBegin()) view_->scrollTo(top);
     }
@@ -154,25 +140,8 @@ void NotepadProgram::onResize(int width, int height) {
 }
 
 void NotepadProgram::renderPage() {
-    win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, pageHeight_}, kPaper);
-    if (view_) {
-        SetBkMode(pageDC_, TRANSPARENT);
-        SetTextColor(pageDC_, kInk);
-        auto draw = [&](const VisualLine& line, int y) {
-            for (const Run& run : line.runs)
-                TextOutW(pageDC_, kLeftMargin + run.x, y, run.text.c_str(), static_cast<int>(run.text.size()));
-        };
-        const auto& lines = view_->visibleLines();
-        const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view_->linesPerPage()));
-        // The line shown in part lies below the stored rows: its accents
-        // reaching up into them are wiped before the whole lines are drawn.
-        if (lines.size() > whole) {
-            draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch);
-            win32::fillSolid(pageDC_, RECT{0, 0, pageWidth_, std::min(storedRows_, pageHeight_)}, kPaper);
-        }
-        for (std::size_t i = 0; i < whole; ++i)
-            draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch);
-    }
+    // The text is drawn when the window paints (paintText): a new page marks
+    // only the text area and its scroll bar for it.
     // Once per new page, after its text was read: whether the file changed
     // under it (what was read may then be zeros or another text).
     if (document_ && !documentChange_) documentChange_ = document_->change();
@@ -212,8 +181,31 @@ void NotepadProgram::paintDamage(HDC dc, int width, int height, const RECT& /*da
 }
 
 void NotepadProgram::paintText(HDC dc, int width, int height) {
+    // Paper, then the text straight into the window, kept inside the page.
     const RECT area = textArea(width, height);
-    BitBlt(dc, area.left, area.top, pageWidth_, pageHeight_, pageDC_, 0, 0, SRCCOPY);
+    const RECT page{area.left, area.top, area.left + pageWidth_, area.top + pageHeight_};
+    win32::fillSolid(dc, page, kPaper);
+    if (view_) {
+        const HGDIOBJ oldFont = SelectObject(dc, font_);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kInk);
+        auto draw = [&](const VisualLine& line, int y, const RECT& clip) {
+            for (const Run& run : line.runs)
+                ExtTextOutW(dc, page.left + kLeftMargin + run.x, page.top + y, ETO_CLIPPED, &clip, run.text.c_str(),
+                            static_cast<UINT>(run.text.size()), nullptr);
+        };
+        const auto& lines = view_->visibleLines();
+        const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view_->linesPerPage()));
+        // The line shown in part lies below the stored rows: only its part
+        // there is drawn, so that its accents never reach up into them.
+        if (lines.size() > whole) {
+            const RECT below{page.left, page.top + std::min(storedRows_, pageHeight_), page.right, page.bottom};
+            draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch, below);
+        }
+        for (std::size_t i = 0; i < whole; ++i)
+            draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch, page);
+        SelectObject(dc, oldFont);
+    }
 
     // Vertical scroll bar with its thumb at the reading position.
     const RECT bar = scrollBar(width, height);

@@ -72,9 +72,7 @@ private:
     HWND edit_ = 0;
     HFONT font_ = 0;
     HFONT menuFont_ = 0;
-    HDC pageDC_ = 0;  // the text area's picture, redrawn only when it scrolls
-    HBITMAP pageBitmap_ = 0;
-    HGDIOBJ pageDisplaced_ = 0;
+    HDC measureDC_ = 0;  // the text font selected, for measuring
     int pageWidth_ = 0, pageHeight_ = 0;
     LineMetrics line_;
     int storedRows_ = 1;

@@ -86,25 +86,25 @@ std::optional<ImageData> decodeBmp(std::span<const std::uint8_t> bytes) {
 
 std::size_t bmp24FileSize(int width, int height) {
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    return 54 + stride * static_cast<std::size_t>(height);
+    return kBmp24HeaderSize + stride * static_cast<std::size_t>(height);
 }
 
 void writeBmp24Header(std::uint8_t* out, int width, int height) {
     const std::size_t total = bmp24FileSize(width, height);
     std::vector<std::uint8_t> h;
-    h.reserve(54);
+    h.reserve(kBmp24HeaderSize);
     h.push_back('B');
     h.push_back('M');
     put32(h, static_cast<std::uint32_t>(total));
     put32(h, 0);
-    put32(h, 54);
+    put32(h, static_cast<std::uint32_t>(kBmp24HeaderSize));
     put32(h, 40);
     put32(h, static_cast<std::uint32_t>(width));
     put32(h, static_cast<std::uint32_t>(height));
     put16(h, 1);
     put16(h, 24);
     put32(h, 0);
-    put32(h, static_cast<std::uint32_t>(total - 54));
+    put32(h, static_cast<std::uint32_t>(total - kBmp24HeaderSize));
     put32(h, 3780);  // 96 dots per inch
     put32(h, 3780);
     put32(h, 0);
@@ -115,12 +115,12 @@ void writeBmp24Header(std::uint8_t* out, int width, int height) {
 std::vector<std::uint8_t> encodeBmp24(const ImageData& image) {
     std::vector<std::uint8_t> out(bmp24FileSize(image.width, image.height));
     writeBmp24Header(out.data(), image.width, image.height);
-    std::memcpy(out.data() + 54, image.bgr.data(), out.size() - 54);
+    std::memcpy(out.data() + kBmp24HeaderSize, image.bgr.data(), out.size() - kBmp24HeaderSize);
     return out;
 }
 
 std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes) {
-    if (!looksLikeBmp(bytes) || bytes.size() < 54) return std::nullopt;
+    if (!looksLikeBmp(bytes) || bytes.size() < kBmp24HeaderSize) return std::nullopt;
     const std::uint8_t* h = bytes.data() + 14;
     const auto width = static_cast<std::int32_t>(le32(h + 4));
     const auto height = static_cast<std::int32_t>(le32(h + 8));

@@ -26,6 +26,7 @@ struct Bmp24View {
 std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes);
 
 // Size of a 24-bit bitmap file, and its 54 header bytes written at `out`.
+constexpr std::size_t kBmp24HeaderSize = 54;
 std::size_t bmp24FileSize(int width, int height);
 void writeBmp24Header(std::uint8_t* out, int width, int height);
 

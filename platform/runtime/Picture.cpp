@@ -1,5 +1,6 @@
 #include "platform/runtime/Picture.h"
 
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -46,13 +47,35 @@ ImageData decodePicture(std::span<const unsigned char> data) {
     return std::move(*image);
 }
 
-// A bitmap in the screen's format holding 24-bit bottom-up rows.
-Picture pictureOf(int width, int height, const void* rows) {
+// A picture keeps the depth of its file where the machine has that depth:
+// a 32-bit bitmap file gives a bitmap in the screen's format, every other
+// picture (24-bit and indexed bitmaps, JPEG) a 24-bit DIB section, whose
+// rows go in and out as they are.
+enum class Depth { Bits24, Bits32 };
+
+Depth depthOf(std::span<const unsigned char> data) {
+    // biBitCount, 14 bytes into the info header that follows the 14-byte file header.
+    constexpr std::size_t kBitCountAt = 14 + 14;
+    if (looksLikeBmp(data) && data.size() >= kBitCountAt + 2 && data[kBitCountAt] == 32 && data[kBitCountAt + 1] == 0)
+        return Depth::Bits32;
+    return Depth::Bits24;
+}
+
+// A bitmap of that depth holding 24-bit bottom-up rows.
+Picture pictureOf(int width, int height, const void* rows, Depth depth) {
     ScreenDC screen;
+    const BITMAPINFO bi = header24(width, height);
+    if (depth == Depth::Bits24) {
+        void* bits = nullptr;
+        const HBITMAP bitmap = CreateDIBSection(screen.dc, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+        if (bitmap == 0) raiseError(err::kOutOfMemory);
+        auto picture = std::make_shared<PictureObject>(bitmap, true);
+        std::memcpy(bits, rows, bmp24FileSize(width, height) - kBmp24HeaderSize);
+        return picture;
+    }
     const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, width, height);
     if (bitmap == 0) raiseError(err::kOutOfMemory);
     auto picture = std::make_shared<PictureObject>(bitmap, true);
-    const BITMAPINFO bi = header24(width, height);
     SetDIBits(screen.dc, bitmap, 0, static_cast<UINT>(height), rows, &bi, DIB_RGB_COLORS);
     return picture;
 }
@@ -82,15 +105,15 @@ Picture LoadPicture(const std::u16string& path) {
 
 Picture LoadPictureData(std::span<const unsigned char> data) {
     // A plain 24-bit bitmap goes to the new bitmap straight from the file's bytes.
-    if (const auto view = viewBmp24(data)) return pictureOf(view->width, view->height, view->pixels);
+    if (const auto view = viewBmp24(data)) return pictureOf(view->width, view->height, view->pixels, Depth::Bits24);
     const ImageData image = decodePicture(data);
-    return pictureOf(image.width, image.height, image.bgr.data());
+    return pictureOf(image.width, image.height, image.bgr.data(), depthOf(data));
 }
 
 Picture LoadPictureData(std::span<const unsigned char> data, int width, int height) {
     ImageData image = decodePicture(data);
     if (image.width != width || image.height != height) image = scaleImage(image, width, height);
-    return pictureOf(image.width, image.height, image.bgr.data());
+    return pictureOf(image.width, image.height, image.bgr.data(), depthOf(data));
 }
 
 void SavePicture(const Picture& picture, const std::u16string& path) {
@@ -103,7 +126,7 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     writeBmp24Header(file.get(), bm.bmWidth, bm.bmHeight);
     BITMAPINFO bi = header24(bm.bmWidth, bm.bmHeight);
     ScreenDC screen;
-    if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + 54, &bi,
+    if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + kBmp24HeaderSize, &bi,
                   DIB_RGB_COLORS) != bm.bmHeight)
         raiseError(err::kInvalidPicture);
     WriteAllBytes(path, std::span<const std::uint8_t>(file.get(), size));

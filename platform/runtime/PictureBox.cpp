@@ -30,7 +30,17 @@ void PictureBox::resizeImage(int width, int height) {
     height = std::max(height, 1);
     if (imageDC_ != 0 && width == imageWidth_ && height == imageHeight_) return;
     const HDC screen = GetDC(0);
-    const HBITMAP bm = CreateCompatibleBitmap(screen, width, height);
+    // 24 bits, as the pictures it shows and the bitmap files made of it:
+    // clearing it and saving it are row copies.
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bm = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, 0, 0);
     if (imageDC_ == 0) {
         imageDC_ = CreateCompatibleDC(screen);
         displaced_ = SelectObject(imageDC_, bm);

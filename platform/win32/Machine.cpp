@@ -18,8 +18,11 @@
 namespace win32 {
 
 namespace {
-// Per thread, so that machines on two threads run side by side.
-thread_local Machine* tCurrent = nullptr;
+// Per thread, so that machines on two threads run side by side. Every API
+// function reads it: initial-exec puts it in the static TLS block (the
+// library is loaded with the program that links it), where a read is one
+// instruction rather than a call.
+[[gnu::tls_model("initial-exec")]] thread_local Machine* tCurrent = nullptr;
 }  // namespace
 
 struct Machine::State {

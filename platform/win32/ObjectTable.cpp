@@ -7,13 +7,17 @@ std::uint32_t ObjectTable::add(std::unique_ptr<Object> object) {
     if (next_ == 0 || next_ >= 0xFFFFFFF0u) next_ = 0x00010000;
     const std::uint32_t handle = next_;
     next_ += 4;
-    objects_.emplace(handle, std::move(object));
+    Object* raw = object.get();
+    if (objects_.emplace(handle, std::move(object)).second) recent_[slotOf(handle)] = Recent{handle, raw};
     return handle;
 }
 
-bool ObjectTable::remove(std::uint32_t handle) { return objects_.erase(handle) != 0; }
+bool ObjectTable::remove(std::uint32_t handle) {
+    if (Recent& r = recent_[slotOf(handle)]; r.handle == handle) r = Recent{};
+    return objects_.erase(handle) != 0;
+}
 
-Object* ObjectTable::find(std::uint32_t handle) const {
+Object* ObjectTable::findInTable(std::uint32_t handle) const {
     const auto it = objects_.find(handle);
     return it == objects_.end() ? nullptr : it->second.get();
 }

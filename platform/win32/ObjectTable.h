@@ -3,6 +3,7 @@
 // wrong kind, or one already closed, finds nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -33,11 +34,27 @@ public:
         if (o == nullptr || o->kind() != T::kKind) return nullptr;
         return static_cast<T*>(o);
     }
-    Object* find(std::uint32_t handle) const;
+    Object* find(std::uint32_t handle) const {
+        const Recent& r = recent_[slotOf(handle)];
+        if (r.handle == handle && handle != 0) return r.object;
+        return findInTable(handle);
+    }
     std::size_t count(ObjectKind kind) const;
 
 private:
+    // The latest objects made, by handle, so that a call on a handle just
+    // handed out (a DC drawn on pixel by pixel) finds it without a table
+    // look-up. Only add and remove change it: a find never writes.
+    struct Recent {
+        std::uint32_t handle = 0;
+        Object* object = nullptr;
+    };
+    static constexpr std::size_t kRecent = 256;
+    static std::size_t slotOf(std::uint32_t handle) { return (handle >> 2) % kRecent; }
+    Object* findInTable(std::uint32_t handle) const;
+
     std::unordered_map<std::uint32_t, std::unique_ptr<Object>> objects_;
+    std::array<Recent, kRecent> recent_{};
     // Handles are never reused within a machine, so a stale handle stays stale.
     std::uint32_t next_ = 0x00010000;
 };

@@ -29,6 +29,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF SetBkColor(HDC dc, COLORREF color);
+// The colour the stock DC_BRUSH paints with in this DC; white in a new DC.
+COLORREF SetDCBrushColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
@@ -36,6 +38,10 @@ HFONT CreateFontIndirectW(const LOGFONTW* font);
 // programs by their family name; returns how many were added (0 on failure).
 int AddFontResourceExA(LPCSTR path, DWORD flags, LPVOID reserved);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length);
+// ETO_OPAQUE fills rect with the background colour, ETO_CLIPPED keeps the
+// text inside it; either needs rect. Other options and per-character
+// advances (dx) are not supported: the call fails.
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 // Fits as many characters as `maxExtent` allows; `extents` gets the width
 // after each character.

@@ -109,14 +109,17 @@ TEST_F(PictureFileTest, LoadPictureReadsTheBitmapFormsItMeets) {
         const char* name;
         BmpLayout layout;
         std::function<COLORREF(int, int)> want;
+        // A 32-bit file gives a picture in the screen's format; the others
+        // keep their colours in 24 bits.
+        WORD bitsPerPixel;
     };
     const auto indexAt = [](int x, int y) { return static_cast<std::uint32_t>((x + 2 * y) % 4); };
     const Case cases[] = {
-        {"24-bit bottom-up", BmpLayout{5, 3, 24, false, {}, pattern}, pattern},
-        {"24-bit top-down", BmpLayout{5, 3, 24, true, {}, pattern}, pattern},
-        {"32-bit", BmpLayout{7, 4, 32, false, {}, pattern}, pattern},
+        {"24-bit bottom-up", BmpLayout{5, 3, 24, false, {}, pattern}, pattern, 24},
+        {"24-bit top-down", BmpLayout{5, 3, 24, true, {}, pattern}, pattern, 24},
+        {"32-bit", BmpLayout{7, 4, 32, false, {}, pattern}, pattern, 32},
         {"8-bit with a palette", BmpLayout{6, 5, 8, false, palette, indexAt},
-         [&](int x, int y) { return palette[indexAt(x, y)]; }},
+         [&](int x, int y) { return palette[indexAt(x, y)]; }, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +133,7 @@ TEST_F(PictureFileTest, LoadPictureReadsTheBitmapFormsItMeets) {
             EXPECT_EQ(p->height(), c.layout.height);
             BITMAP bm{};
             GetObjectA(p->Handle(), sizeof bm, &bm);
-            EXPECT_EQ(bm.bmBitsPixel, 32) << "pictures are in the screen's format";
+            EXPECT_EQ(bm.bmBitsPixel, c.bitsPerPixel);
             PictureReader r(p);
             for (int y = 0; y < c.layout.height; ++y)
                 for (int x = 0; x < c.layout.width; ++x) EXPECT_EQ(r.at(x, y), c.want(x, y)) << x << "," << y;

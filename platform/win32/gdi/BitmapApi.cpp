@@ -68,7 +68,7 @@ extern "C" {
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || width < 0 || height < 0) return 0;
     if (width == 0 || height == 0) return m->stock().monoBitmap;
     const pixels::Format f = compatibleFormat(*m, *d);
@@ -90,7 +90,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCV
     if (!sizeFits(width, height, f)) return 0;
     const HBITMAP h = addBitmap(*m, width, height, f, false);
     if (h != 0 && bits != nullptr) {
-        Bitmap* b = lookup<Bitmap>(h);
+        Bitmap* b = lookup<Bitmap>(m, h);
         std::memcpy(b->surface.bits(), bits, b->surface.byteSize());
     }
     return h;
@@ -100,14 +100,14 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     if (bits != nullptr) *bits = nullptr;
     Machine* m = gdi::machine();
     if (m == nullptr || info == nullptr || usage != DIB_RGB_COLORS || section != 0 || offset != 0) return 0;
-    if (dc != 0 && lookup<DeviceContext>(dc) == nullptr) return 0;
+    if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     // This machine's DIB sections are 24-bit and bottom-up.
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB)
         return 0;
     if (!sizeFits(h.biWidth, h.biHeight, pixels::Format::Bgr24)) return 0;
     const HBITMAP hb = addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true);
-    if (hb != 0 && bits != nullptr) *bits = lookup<Bitmap>(hb)->surface.bits();
+    if (hb != 0 && bits != nullptr) *bits = lookup<Bitmap>(m, hb)->surface.bits();
     return hb;
 }
 
@@ -132,6 +132,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
     const UINT last = span->last;
     const std::size_t stride = span->stride;
     pixels::Surface* s = &b->surface;
+    if (s->format() == pixels::Format::Bgr24 && span->bottomUp) {
+        // The caller's rows are the bitmap's own memory rows.
+        std::memcpy(bits, s->bits() + start * stride, (last - start) * stride);
+        return static_cast<int>(last - start);
+    }
     for (UINT r = start; r < last; ++r) {
         const int y = span->rowOf(r, height);
         auto* out = static_cast<std::uint8_t*>(bits) + (r - start) * stride;
@@ -167,6 +172,10 @@ int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPCVOID bits, cons
     if (!span) return 0;
     const UINT last = span->last;
     const std::size_t stride = span->stride;
+    if (b->surface.format() == pixels::Format::Bgr24 && span->bottomUp) {
+        std::memcpy(b->surface.bits() + start * stride, bits, (last - start) * stride);
+        return static_cast<int>(last - start);
+    }
     for (UINT r = start; r < last; ++r) {
         const int y = span->rowOf(r, height);
         const auto* in = static_cast<const std::uint8_t*>(bits) + (r - start) * stride;

@@ -10,9 +10,13 @@ namespace win32::gdi {
 inline Machine* machine() { return Machine::current(); }
 
 template <class T>
-T* lookup(std::uint32_t handle) {
-    Machine* m = Machine::current();
+T* lookup(Machine* m, std::uint32_t handle) {
     return m == nullptr ? nullptr : m->objects().get<T>(handle);
+}
+
+template <class T>
+T* lookup(std::uint32_t handle) {
+    return lookup<T>(Machine::current(), handle);
 }
 
 }  // namespace win32::gdi

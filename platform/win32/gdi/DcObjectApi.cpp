@@ -16,7 +16,7 @@ extern "C" {
 HDC CreateCompatibleDC(HDC dc) {
     Machine* m = gdi::machine();
     if (m == nullptr || FaultInjection::take(m->faults().failCreateCompatibleDC)) return 0;
-    if (dc != 0 && lookup<DeviceContext>(dc) == nullptr) return 0;
+    if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
     auto mem = std::make_unique<DeviceContext>(DeviceContext::Type::Memory);
     mem->bitmap = m->stock().monoBitmap;
     mem->brush = m->stock().brushes[WHITE_BRUSH];
@@ -26,16 +26,16 @@ HDC CreateCompatibleDC(HDC dc) {
 
 BOOL DeleteDC(HDC dc) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || d->type != DeviceContext::Type::Memory) return FALSE;
-    if (Bitmap* b = lookup<Bitmap>(d->bitmap); b != nullptr && b->selectedInto == dc) b->selectedInto = 0;
+    if (Bitmap* b = lookup<Bitmap>(m, d->bitmap); b != nullptr && b->selectedInto == dc) b->selectedInto = 0;
     m->objects().remove(dc);
     return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
-    DeviceContext* d = lookup<DeviceContext>(dc);
     Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (d == nullptr || m == nullptr) return 0;
     Object* o = m->objects().find(object);
     if (o == nullptr) return 0;
@@ -46,7 +46,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
         if (d->bitmap == object) return object;
         if (!b->stock && b->selectedInto != 0) return 0;  // already selected elsewhere
         const HBITMAP previous = d->bitmap;
-        if (Bitmap* p = lookup<Bitmap>(previous); p != nullptr && p->selectedInto == dc) p->selectedInto = 0;
+        if (Bitmap* p = lookup<Bitmap>(m, previous); p != nullptr && p->selectedInto == dc) p->selectedInto = 0;
         if (!b->stock) b->selectedInto = dc;
         d->bitmap = object;
         return previous;
@@ -118,6 +118,7 @@ HGDIOBJ GetStockObject(int which) {
     if (m == nullptr) return 0;
     if (which >= WHITE_BRUSH && which <= NULL_BRUSH) return m->stock().brushes[which];
     if (which == DEFAULT_GUI_FONT) return m->stock().guiFont;
+    if (which == DC_BRUSH) return m->stock().dcBrush;
     return 0;
 }
 
@@ -131,6 +132,12 @@ COLORREF SetBkColor(HDC dc, COLORREF color) {
     DeviceContext* d = lookup<DeviceContext>(dc);
     if (d == nullptr) return CLR_INVALID;
     return std::exchange(d->bkColor, color);
+}
+
+COLORREF SetDCBrushColor(HDC dc, COLORREF color) {
+    DeviceContext* d = lookup<DeviceContext>(dc);
+    if (d == nullptr) return CLR_INVALID;
+    return std::exchange(d->dcBrushColor, color & 0xFFFFFFu);
 }
 
 int SetBkMode(HDC dc, int mode) {

@@ -10,7 +10,7 @@ extern "C" {
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dest);
+    DeviceContext* d = lookup<DeviceContext>(m, dest);
     if (m == nullptr || d == nullptr) return FALSE;
     pixels::Surface* ds = gdi::surfaceOf(*m, *d);
     if (ds == nullptr) return FALSE;
@@ -20,13 +20,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     DeviceContext* s = nullptr;
     pixels::Surface* ss = nullptr;
     if (needsSource) {
-        s = lookup<DeviceContext>(src);
+        s = lookup<DeviceContext>(m, src);
         if (s == nullptr) return FALSE;
         ss = gdi::surfaceOf(*m, *s);
         if (ss == nullptr) return FALSE;
     }
     COLORREF brush = RGB(255, 255, 255);
-    if (Brush* b = lookup<Brush>(d->brush)) brush = b->color;
+    if (Brush* b = lookup<Brush>(m, d->brush)) brush = b->dcBrush ? d->dcBrushColor : b->color;
     pixels::MonoColours mono;
     mono.foreground = d->textColor;
     mono.background = (ds->format() == pixels::Format::Mono1 && s != nullptr) ? s->bkColor : d->bkColor;
@@ -36,17 +36,19 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
-    if (m == nullptr || d == nullptr) return CLR_INVALID;
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
+    if (d == nullptr) return CLR_INVALID;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
-    s->setPixel(x, y, color & 0xFFFFFFu);
-    return s->pixel(x, y);
+    color &= 0xFFFFFFu;
+    s->setPixel(x, y, color);
+    // The colour set, which only a monochrome surface changes.
+    return s->format() == pixels::Format::Mono1 ? s->pixel(x, y) : color;
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr) return CLR_INVALID;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
@@ -63,13 +65,13 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
-    Brush* b = lookup<Brush>(brush);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
+    Brush* b = lookup<Brush>(m, brush);
     if (m == nullptr || d == nullptr || b == nullptr || rect == nullptr) return 0;
     if (b->hollow) return 1;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     if (s == nullptr) return 0;
-    s->fill(pixels::Rect{rect->left, rect->top, rect->right, rect->bottom}, b->color);
+    s->fill(pixels::Rect{rect->left, rect->top, rect->right, rect->bottom}, b->dcBrush ? d->dcBrushColor : b->color);
     return 1;
 }
 

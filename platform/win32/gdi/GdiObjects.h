@@ -34,6 +34,7 @@ public:
     COLORREF color = 0;
     bool hollow = false;
     bool stock = false;
+    bool dcBrush = false;  // paints in the colour of the DC it is used with
 };
 
 class Font : public Object {
@@ -63,6 +64,7 @@ public:
     HFONT font = 0;
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF dcBrushColor = RGB(255, 255, 255);  // what DC_BRUSH paints here
     int bkMode = OPAQUE;
 };
 
@@ -70,6 +72,7 @@ public:
 struct StockObjects {
     HBITMAP monoBitmap = 0;  // the 1 × 1 monochrome bitmap of a new memory DC
     HBRUSH brushes[6] = {};  // WHITE_BRUSH .. NULL_BRUSH
+    HBRUSH dcBrush = 0;      // DC_BRUSH
     HFONT guiFont = 0;       // made on first use: needs the font engine
     // Font files added with AddFontResourceExA: family name -> host file.
     std::vector<std::pair<std::u16string, std::string>> addedFonts;

@@ -24,6 +24,10 @@ void createStockObjects(Machine& machine) {
         b->stock = true;
         stock.brushes[i] = objects.add(std::move(b));
     }
+    auto dcBrush = std::make_unique<Brush>();
+    dcBrush->dcBrush = true;
+    dcBrush->stock = true;
+    stock.dcBrush = objects.add(std::move(dcBrush));
 }
 
 }  // namespace win32::gdi

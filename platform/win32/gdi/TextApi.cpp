@@ -1,5 +1,6 @@
 // GDI text on the FreeType font engine.
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,20 @@ std::u16string_view viewOf(LPCWSTR text, int length) {
     return std::u16string_view(text, static_cast<std::size_t>(length));
 }
 
+// The text's cell filled with the background colour when the mode is
+// opaque, then its glyphs, both inside clip.
+void drawText(Machine& m, const DeviceContext& d, pixels::Surface& s, text::Font& f, int x, int y,
+              std::u16string_view t, const pixels::Rect& clip) {
+    if (clip.empty()) return;
+    if (d.bkMode == OPAQUE) {
+        const pixels::Rect cell{x, y, x + f.measure(t), y + f.metrics().height};
+        s.fill(pixels::intersect(cell, clip), d.bkColor);
+    }
+    std::vector<char32_t> missing;
+    f.draw(s, x, y, t, d.textColor, clip, &missing);
+    m.stock().missingCharacters.insert(missing.begin(), missing.end());
+}
+
 }  // namespace
 
 extern "C" {
@@ -100,25 +115,35 @@ int AddFontResourceExA(LPCSTR path, DWORD /*flags*/, LPVOID /*reserved*/) {
 
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int length) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
-    if (m == nullptr || d == nullptr) return FALSE;
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
+    if (d == nullptr) return FALSE;
     pixels::Surface* s = gdi::surfaceOf(*m, *d);
     text::Font* f = fontOf(*m, *d);
     if (s == nullptr || f == nullptr) return FALSE;
-    const std::u16string_view t = viewOf(text, length);
-    if (d->bkMode == OPAQUE) {
-        const int w = f->measure(t);
-        s->fill(pixels::Rect{x, y, x + w, y + f->metrics().height}, d->bkColor);
-    }
-    std::vector<char32_t> missing;
-    f->draw(*s, x, y, t, d->textColor, s->bounds(), &missing);
-    m->stock().missingCharacters.insert(missing.begin(), missing.end());
+    drawText(*m, *d, *s, *f, x, y, viewOf(text, length), s->bounds());
+    return TRUE;
+}
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx) {
+    Machine* m = gdi::machine();
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
+    if (d == nullptr || dx != nullptr || (options & ~(ETO_OPAQUE | ETO_CLIPPED)) != 0) return FALSE;
+    if (options != 0 && rect == nullptr) return FALSE;
+    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    text::Font* f = fontOf(*m, *d);
+    if (s == nullptr || f == nullptr) return FALSE;
+    const pixels::Rect box =
+        rect != nullptr ? pixels::Rect{rect->left, rect->top, rect->right, rect->bottom} : pixels::Rect{};
+    if (options & ETO_OPAQUE) s->fill(box, d->bkColor);
+    const pixels::Rect clip = (options & ETO_CLIPPED) ? pixels::intersect(box, s->bounds()) : s->bounds();
+    drawText(*m, *d, *s, *f, x, y,
+             viewOf(text, static_cast<int>(std::min<UINT>(length, std::numeric_limits<int>::max()))), clip);
     return TRUE;
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || size == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -129,7 +154,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size) {
 
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int length, int maxExtent, int* fit, int* extents, SIZE* size) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || size == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -148,7 +173,7 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int length, int maxExtent, int*
 
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || metrics == nullptr) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;
@@ -165,7 +190,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
 
 BOOL GetCharWidth32W(HDC dc, UINT first, UINT last, int* widths) {
     Machine* m = gdi::machine();
-    DeviceContext* d = lookup<DeviceContext>(dc);
+    DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr || widths == nullptr || last < first) return FALSE;
     text::Font* f = fontOf(*m, *d);
     if (f == nullptr) return FALSE;

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#define FOLIVEX_ROW_SHUFFLE 1
+#endif
+
 namespace win32::pixels {
 
 namespace {
@@ -14,11 +19,9 @@ inline std::uint32_t load(const std::uint8_t* p) {
 
 inline void store(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
-}  // namespace
-
 // Four pixels at a time: four 32-bit words become three, and back. The
 // words are little-endian, so a pixel's blue byte is its word's lowest.
-void rowBgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int n) {
+void narrowWords(const std::uint8_t* src, std::uint8_t* dst, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4, src += 16, dst += 12) {
         const std::uint32_t a = load(src), b = load(src + 4), c = load(src + 8), d = load(src + 12);
@@ -33,7 +36,7 @@ void rowBgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int n) {
     }
 }
 
-void rowBgr24ToBgrx32(const std::uint8_t* src, std::uint8_t* dst, int n) {
+void widenWords(const std::uint8_t* src, std::uint8_t* dst, int n) {
     int i = 0;
     for (; i + 4 <= n; i += 4, src += 12, dst += 16) {
         const std::uint32_t p = load(src), q = load(src + 4), r = load(src + 8);
@@ -48,6 +51,67 @@ void rowBgr24ToBgrx32(const std::uint8_t* src, std::uint8_t* dst, int n) {
         dst[2] = src[2];
         dst[3] = 0;
     }
+}
+
+#if defined(FOLIVEX_ROW_SHUFFLE)
+
+// Sixteen pixels at a time with byte shuffles: exactly 64 bytes read and 48
+// written, or the other way round, so nothing beyond the row is touched.
+[[gnu::target("ssse3")]] int narrowShuffled(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int i = 0;
+    for (; i + 16 <= n; i += 16, src += 64, dst += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), pack);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)), pack);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32)), pack);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48)), pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16),
+                         _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32),
+                         _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    return i;
+}
+
+[[gnu::target("ssse3")]] int widenShuffled(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    for (; i + 16 <= n; i += 16, src += 48, dst += 64) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+        const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v0, spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_shuffle_epi8(_mm_alignr_epi8(v1, v0, 12), spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), _mm_shuffle_epi8(_mm_alignr_epi8(v2, v1, 8), spread));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48), _mm_shuffle_epi8(_mm_srli_si128(v2, 4), spread));
+    }
+    return i;
+}
+
+bool canShuffle() {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    return ssse3;
+}
+
+#endif
+
+}  // namespace
+
+void rowBgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    int done = 0;
+#if defined(FOLIVEX_ROW_SHUFFLE)
+    if (canShuffle()) done = narrowShuffled(src, dst, n);
+#endif
+    narrowWords(src + static_cast<std::size_t>(done) * 4, dst + static_cast<std::size_t>(done) * 3, n - done);
+}
+
+void rowBgr24ToBgrx32(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    int done = 0;
+#if defined(FOLIVEX_ROW_SHUFFLE)
+    if (canShuffle()) done = widenShuffled(src, dst, n);
+#endif
+    widenWords(src + static_cast<std::size_t>(done) * 3, dst + static_cast<std::size_t>(done) * 4, n - done);
 }
 
 }  // namespace win32::pixels

@@ -8,6 +8,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win32::pixels {
 
 int bitsPerPixel(Format f) {
@@ -33,12 +37,6 @@ std::size_t strideFor(Format f, int width) {
         return w * 4;
     }
     return w * 4;
-}
-
-Rect intersect(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.empty()) return Rect{};
-    return r;
 }
 
 Surface::Surface(int width, int height, Format format)
@@ -72,13 +70,6 @@ Surface& Surface::operator=(Surface&& o) noexcept {
 }
 
 Surface::~Surface() { std::free(bits_); }
-
-std::uint8_t* Surface::row(int y) {
-    const int memRow = format_ == Format::Bgr24 ? height_ - 1 - y : y;
-    return bits_ + static_cast<std::size_t>(memRow) * stride_;
-}
-
-const std::uint8_t* Surface::row(int y) const { return const_cast<Surface*>(this)->row(y); }
 
 namespace {
 
@@ -158,6 +149,13 @@ inline std::uint32_t convert(std::uint32_t c, Format from, Format to, const Mono
     return c;
 }
 
+// Sets or clears the bits of pixels [left, right) of a monochrome row.
+void fillMonoSpan(std::uint8_t* row, int left, int right, bool white) {
+    while (left < right && (left & 7) != 0) writePixel(row, Format::Mono1, left++, white ? 0xFFFFFFu : 0u);
+    while (right > left && (right & 7) != 0) writePixel(row, Format::Mono1, --right, white ? 0xFFFFFFu : 0u);
+    if (right > left) std::memset(row + (left >> 3), white ? 0xFF : 0x00, static_cast<std::size_t>(right - left) >> 3);
+}
+
 }  // namespace
 
 std::uint32_t Surface::pixel(int x, int y) const {
@@ -173,15 +171,36 @@ void Surface::setPixel(int x, int y, std::uint32_t colorref) {
 void Surface::fill(const Rect& r, std::uint32_t colorref) {
     const Rect c = intersect(r, bounds());
     if (c.empty() || !bits_) return;
-    for (int y = c.top; y < c.bottom; ++y) {
-        std::uint8_t* rowp = row(y);
-        if (format_ == Format::Bgrx32) {
-            const std::uint32_t v = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
-            auto* p = reinterpret_cast<std::uint32_t*>(rowp) + c.left;
-            std::fill(p, p + c.width(), v);
-        } else {
-            for (int x = c.left; x < c.right; ++x) writePixel(rowp, format_, x, colorref);
+    const auto n = static_cast<std::size_t>(c.width());
+    switch (format_) {
+    case Format::Bgrx32: {
+        const std::uint32_t v = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+        // Whole rows of a top-down surface lie end to end: one run for all of them.
+        if (n == static_cast<std::size_t>(width_)) {
+            auto* p = reinterpret_cast<std::uint32_t*>(row(c.top));
+            std::fill_n(p, n * static_cast<std::size_t>(c.height()), v);
+            break;
         }
+        for (int y = c.top; y < c.bottom; ++y) std::fill_n(reinterpret_cast<std::uint32_t*>(row(y)) + c.left, n, v);
+        break;
+    }
+    case Format::Bgr24: {
+        // The first row is laid out pixel by pixel, the others are copies of it.
+        std::uint8_t* first = row(c.top) + static_cast<std::size_t>(c.left) * 3;
+        for (std::size_t i = 0; i < n; ++i) {
+            first[i * 3] = static_cast<std::uint8_t>(colorref >> 16);
+            first[i * 3 + 1] = static_cast<std::uint8_t>(colorref >> 8);
+            first[i * 3 + 2] = static_cast<std::uint8_t>(colorref);
+        }
+        for (int y = c.top + 1; y < c.bottom; ++y)
+            std::memcpy(row(y) + static_cast<std::size_t>(c.left) * 3, first, n * 3);
+        break;
+    }
+    case Format::Mono1: {
+        const bool white = (colorref & 0xFFFFFFu) != 0;
+        for (int y = c.top; y < c.bottom; ++y) fillMonoSpan(row(y), c.left, c.right, white);
+        break;
+    }
     }
 }
 
@@ -256,6 +275,105 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
     }
 }
 
+namespace {
+
+// One channel blended by coverage in integer arithmetic, exact at a = 0 and a = 255.
+inline std::uint8_t blendChannel(int colour, int under, int a) {
+    return static_cast<std::uint8_t>((colour * a + under * (255 - a) + 127) / 255);
+}
+
+inline void blendPixel(std::uint8_t* p, int cb, int cg, int cr, int a) {
+    p[0] = blendChannel(cb, p[0], a);
+    p[1] = blendChannel(cg, p[1], a);
+    p[2] = blendChannel(cr, p[2], a);
+}
+
+#if defined(__SSE2__)
+
+// Four 32-bit pixels blended by their four coverage bytes: the 16 bytes
+// widen to 16-bit lanes, the unused byte has coverage 0 and so keeps its
+// value, and the division by 255 is a multiplication that gives the same
+// quotient for every sum that can occur.
+class Blend4 {
+public:
+    Blend4(int cb, int cg, int cr) {
+        const __m128i colour = _mm_set1_epi32(cb | (cg << 8) | (cr << 16));
+        colourLo_ = _mm_unpacklo_epi8(colour, _mm_setzero_si128());
+        colourHi_ = _mm_unpackhi_epi8(colour, _mm_setzero_si128());
+    }
+
+    void operator()(std::uint8_t* at, std::uint32_t cover) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i a = _mm_cvtsi32_si128(static_cast<int>(cover));
+        a = _mm_unpacklo_epi8(a, a);
+        a = _mm_unpacklo_epi16(a, a);
+        a = _mm_and_si128(a, _mm_set1_epi32(0x00FFFFFF));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i lo = half(_mm_unpacklo_epi8(under, zero), colourLo_, _mm_unpacklo_epi8(a, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(under, zero), colourHi_, _mm_unpackhi_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+    }
+
+private:
+    static __m128i half(__m128i under, __m128i colour, __m128i cover) {
+        const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, cover), _mm_mullo_epi16(under, rest)),
+                                          _mm_set1_epi16(127));
+        return _mm_srli_epi16(_mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    }
+
+    __m128i colourLo_, colourHi_;
+};
+
+#endif
+
+// The rows of area under the mask rows from m, pitch bytes apart, on a
+// 32-bit surface. A row's last one to three pixels go the wide way too when
+// the surface row has room for four: the pixels past them get coverage 0
+// and are written back unchanged.
+void blendRows32(Surface& dst, const Rect& area, const std::uint8_t* m, int pitch, int cb, int cg, int cr) {
+    const int n = area.width();
+#if defined(__SSE2__)
+    const Blend4 blend4(cb, cg, cr);
+    const int whole = n & ~3;
+    const int tail = n - whole;
+    const bool roomForTail = area.left + whole + 4 <= dst.width();
+#endif
+    for (int py = area.top; py < area.bottom; ++py, m += pitch) {
+        std::uint8_t* p = dst.row(py) + static_cast<std::size_t>(area.left) * 4;
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i < whole; i += 4) {
+            std::uint32_t cover;
+            std::memcpy(&cover, m + i, 4);
+            if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
+        }
+        if (tail != 0 && roomForTail) {
+            std::uint32_t cover = m[i];
+            if (tail > 1) cover |= static_cast<std::uint32_t>(m[i + 1]) << 8;
+            if (tail > 2) cover |= static_cast<std::uint32_t>(m[i + 2]) << 16;
+            if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
+            continue;
+        }
+#endif
+        for (; i < n; ++i)
+            if (m[i] != 0) blendPixel(p + static_cast<std::size_t>(i) * 4, cb, cg, cr, m[i]);
+    }
+}
+
+void blendRow24(std::uint8_t* p, const std::uint8_t* m, int n, int cb, int cg, int cr) {
+    for (int i = 0; i < n; ++i)
+        if (m[i] != 0) blendPixel(p + static_cast<std::size_t>(i) * 3, cb, cg, cr, m[i]);
+}
+
+// A monochrome pixel takes the colour where the coverage is at least half.
+void blendRowMono(std::uint8_t* p, int left, const std::uint8_t* m, int n, std::uint32_t colorref) {
+    for (int i = 0; i < n; ++i)
+        if (m[i] >= 128) writePixel(p, Format::Mono1, left + i, colorref);
+}
+
+}  // namespace
+
 void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWidth, int maskHeight, int maskPitch,
                std::uint32_t colorref, const Rect& clip) {
     const Rect area = intersect(intersect(clip, dst.bounds()), Rect{x, y, x + maskWidth, y + maskHeight});
@@ -263,23 +381,19 @@ void blendMask(Surface& dst, int x, int y, const std::uint8_t* mask, int maskWid
     const int cr = static_cast<int>(colorref & 0xFF);
     const int cg = static_cast<int>((colorref >> 8) & 0xFF);
     const int cb = static_cast<int>((colorref >> 16) & 0xFF);
-    const Format f = dst.format();
-    for (int py = area.top; py < area.bottom; ++py) {
-        const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(py - y) * maskPitch;
+    const std::uint8_t* first = mask + static_cast<std::ptrdiff_t>(area.top - y) * maskPitch + (area.left - x);
+    if (dst.format() == Format::Bgrx32) {
+        blendRows32(dst, area, first, maskPitch, cb, cg, cr);
+        return;
+    }
+    const int n = area.width();
+    const std::uint8_t* m = first;
+    for (int py = area.top; py < area.bottom; ++py, m += maskPitch) {
         std::uint8_t* rowp = dst.row(py);
-        for (int px = area.left; px < area.right; ++px) {
-            const int a = m[px - x];
-            if (a == 0) continue;
-            if (f == Format::Mono1) {
-                if (a >= 128) writePixel(rowp, f, px, colorref);
-                continue;
-            }
-            std::uint8_t* p = rowp + static_cast<std::size_t>(px) * (f == Format::Bgrx32 ? 4 : 3);
-            // Blend in integer arithmetic with exact results at a = 0 and a = 255.
-            p[0] = static_cast<std::uint8_t>((cb * a + p[0] * (255 - a) + 127) / 255);
-            p[1] = static_cast<std::uint8_t>((cg * a + p[1] * (255 - a) + 127) / 255);
-            p[2] = static_cast<std::uint8_t>((cr * a + p[2] * (255 - a) + 127) / 255);
-        }
+        if (dst.format() == Format::Bgr24)
+            blendRow24(rowp + static_cast<std::size_t>(area.left) * 3, m, n, cb, cg, cr);
+        else
+            blendRowMono(rowp, area.left, m, n, colorref);
     }
 }
 

@@ -32,7 +32,11 @@ struct Rect {
     bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
-Rect intersect(const Rect& a, const Rect& b);
+inline Rect intersect(const Rect& a, const Rect& b) {
+    const Rect r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                 a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return r.empty() ? Rect{} : r;
+}
 
 class Surface {
 public:
@@ -57,8 +61,8 @@ public:
     const std::uint8_t* bits() const { return bits_; }
 
     // Start of the picture row y, counted from the top, whatever the memory order.
-    std::uint8_t* row(int y);
-    const std::uint8_t* row(int y) const;
+    std::uint8_t* row(int y) { return bits_ + static_cast<std::size_t>(memoryRow(y)) * stride_; }
+    const std::uint8_t* row(int y) const { return bits_ + static_cast<std::size_t>(memoryRow(y)) * stride_; }
 
     // Colour of one pixel as 0x00BBGGRR (COLORREF order).
     std::uint32_t pixel(int x, int y) const;
@@ -68,6 +72,8 @@ public:
     void fill(const Rect& r, std::uint32_t colorref);
 
 private:
+    int memoryRow(int y) const { return format_ == Format::Bgr24 ? height_ - 1 - y : y; }
+
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::Bgrx32;

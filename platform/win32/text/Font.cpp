@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -89,6 +90,11 @@ struct Font::Impl {
     std::vector<int> bmpAdvances;  // filled lazily; kUnknownAdvance until measured
     std::unordered_map<char32_t, int> otherAdvances;
     std::unordered_map<char32_t, Glyph> glyphs;
+    // The same glyphs of the first plane by code in pages of 256, made as
+    // characters of a page are first drawn: a text's characters come from
+    // a few blocks, and drawing one costs no hashing.
+    using GlyphPage = std::array<const Glyph*, 256>;
+    std::array<std::unique_ptr<GlyphPage>, kBmpSize / 256> glyphPages;
 
     ~Impl() {
         if (face) {
@@ -160,6 +166,15 @@ struct Font::Impl {
 
     const Glyph& glyph(char32_t c) {
         c = sanitize(c);
+        if (c >= kBmpSize) return render(c);
+        std::unique_ptr<GlyphPage>& page = glyphPages[c >> 8];
+        if (!page) page = std::make_unique<GlyphPage>();
+        const Glyph*& slot = (*page)[c & 0xFF];
+        if (slot == nullptr) slot = &render(c);
+        return *slot;
+    }
+
+    const Glyph& render(char32_t c) {
         auto it = glyphs.find(c);
         if (it != glyphs.end()) return it->second;
         Glyph g;

@@ -93,10 +93,16 @@ constexpr int DKGRAY_BRUSH = 3;
 constexpr int BLACK_BRUSH = 4;
 constexpr int NULL_BRUSH = 5;
 constexpr int DEFAULT_GUI_FONT = 17;
+// A brush whose colour is the DC's own (SetDCBrushColor).
+constexpr int DC_BRUSH = 18;
 
 // Background modes.
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+
+// ExtTextOutW options.
+constexpr UINT ETO_OPAQUE = 0x0002;
+constexpr UINT ETO_CLIPPED = 0x0004;
 
 // Fonts.
 struct LOGFONTW {

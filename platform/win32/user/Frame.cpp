@@ -5,9 +5,10 @@
 namespace win32 {
 
 void fillSolid(HDC dc, const RECT& r, COLORREF colour) {
-    const HBRUSH b = CreateSolidBrush(colour);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    // The DC's own brush: no brush made and deleted for every edge drawn.
+    const COLORREF previous = SetDCBrushColor(dc, colour);
+    FillRect(dc, &r, GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, previous);
 }
 
 namespace {
