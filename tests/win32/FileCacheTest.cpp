@@ -155,6 +155,18 @@ TEST_F(FileCacheTest, AFileMadeFromOutsideWhereNoneWasIsFound) {
     EXPECT_FALSE(fs::exists(dir / "Pages" / "Late.TXT"));
 }
 
+TEST_F(FileCacheTest, AMissingNameBehindAFolderLinkIsRefusedForTheLink) {
+    // The folder index knows the name is missing, but the link on the way is
+    // the reason the change is refused, as without the index.
+    fs::create_directory_symlink(outside.path(), dir / "Linked");
+    EXPECT_FALSE(look("C:\\Work\\Linked\\missing.txt").found);
+    EXPECT_FALSE(DeleteFileA("C:\\Work\\Linked\\missing.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(createNew("C:\\Work\\Linked\\missing.txt"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(fs::exists(outside / "missing.txt"));
+}
+
 TEST_F(FileCacheTest, AFolderMovedOutOfTheDriveIsNotWrittenIntoAfterAYield) {
     const HANDLE first = createNew("C:\\Work\\Pages\\a.txt");
     ASSERT_NE(first, INVALID_HANDLE_VALUE);

@@ -676,13 +676,12 @@ BOOL DeleteFileA(LPCSTR path) {
     if (m == nullptr) return FALSE;
     const Target t = resolveAnsi(*m, path);
     if (t.resolved && !t.resolved->parentExists) return failMissing(*m, t);
-    // A name the folder index does not hold is not there: no folder to open.
-    if (t.resolved && t.resolved->absent) return failMissing(*m, t);
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
-    // A link is an entry of its own: deleting it leaves its target alone.
+    // A link is an entry of its own: deleting it leaves its target alone. A
+    // name the folder index does not hold needs no second look.
     struct stat st {};
-    if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
+    if (t.resolved->absent || !entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     const std::string host = t.resolved->host.string();
     if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
