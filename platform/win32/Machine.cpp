@@ -41,7 +41,12 @@ struct Machine::State {
     FileFailure fileFailure;
 };
 
-Machine::Machine() : state_(std::make_unique<State>()) { gdi::createStockObjects(*this); }
+Machine::Machine() : state_(std::make_unique<State>()) {
+    gdi::createStockObjects(*this);
+    // Folders the file layer keeps open are opened beneath their drive again
+    // after each yield, when others may have moved them.
+    state_->hooks.afterPump.add([this] { state_->drives.folders().newStretch(); });
+}
 
 Machine::~Machine() {
     // Programs own windows; end them while the tables still exist.

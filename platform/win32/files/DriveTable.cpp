@@ -29,6 +29,10 @@ bool namesEqualIgnoreCase(std::u16string_view a, std::u16string_view b) {
 
 namespace {
 
+std::int64_t nanosOf(const struct timespec& ts) {
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
 bool forbiddenInName(char16_t c) {
     return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
@@ -94,6 +98,7 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath
             startsWith(m.at, *parsed)) {
             m.host = hostPath;
             m.range.reset();
+            folders_.clear();
             if (m.rootFd >= 0) ::close(m.rootFd);
             m.rootFd = -1;
             return;
@@ -115,6 +120,7 @@ void DriveTable::clear() {
 }
 
 void DriveTable::closeRoots() {
+    folders_.clear();
     for (Mount& m : mounts_) {
         if (m.rootFd >= 0) ::close(m.rootFd);
         m.rootFd = -1;
@@ -144,6 +150,7 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     // Every change beneath the drive starts from its folder: opened once.
     if (best->rootFd < 0) best->rootFd = ::open(best->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     r.rootFd = best->rootFd;
+    r.folders = &folders_;
     if (parsed->components.size() == best->at.components.size()) r.range = best->range;
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
@@ -159,6 +166,8 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         r.exists = !spares_.isSpare(exact);
         r.host = std::move(exact);
         r.parentExists = true;
+        r.statted = true;
+        r.st = st;
         return r;
     }
 
@@ -169,9 +178,12 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         const std::string folder = exact.substr(0, slash);
         if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             r.parentExists = true;
-            const auto onDisk = index_.find(folder, parsed->components[n - 1]);
+            const auto onDisk = index_.find(folder, parsed->components[n - 1], nanosOf(st.st_mtim));
             r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
-            r.exists = onDisk && ::stat(r.host.c_str(), &st) == 0 && !spares_.isSpare(r.host);
+            r.absent = !onDisk;
+            r.statted = onDisk && ::stat(r.host.c_str(), &st) == 0;
+            if (r.statted) r.st = st;
+            r.exists = r.statted && !spares_.isSpare(r.host);
             return r;
         }
     }
@@ -204,11 +216,16 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     }
     r.host = std::move(current);
     r.exists = exists && !spares_.isSpare(r.host);
+    if (exists) {
+        r.statted = true;
+        r.st = st;
+    }
     return r;
 }
 
 void DriveTable::noteAdded(const fs::path& host) { index_.added(host); }
 void DriveTable::noteRemoved(const fs::path& host) { index_.removed(host); }
+void DriveTable::noteRenamed(const fs::path& from, const fs::path& to) { index_.renamed(from, to); }
 
 // ---- DirectoryIndex ------------------------------------------------------
 
@@ -217,7 +234,7 @@ namespace {
 std::int64_t mtimeOf(const std::string& dir) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return nanosOf(st.st_mtim);
 }
 
 std::u16string folded(std::u16string_view name) {
@@ -228,8 +245,9 @@ std::u16string folded(std::u16string_view name) {
 
 }  // namespace
 
-std::optional<std::string> DirectoryIndex::find(const std::string& dir, std::u16string_view name) {
-    const std::int64_t mtime = mtimeOf(dir);
+std::optional<std::string> DirectoryIndex::find(const std::string& dir, std::u16string_view name,
+                                                std::optional<std::int64_t> known) {
+    const std::int64_t mtime = known ? *known : mtimeOf(dir);
     auto it = dirs_.find(dir);
     if (it == dirs_.end() || it->second.mtime != mtime) {
         // Read the folder once; later look-ups in it cost a hash look-up
@@ -263,6 +281,21 @@ void DirectoryIndex::removed(const fs::path& host) {
     auto it = dirs_.find(dir);
     if (it == dirs_.end()) return;
     it->second.names.erase(folded(utf8ToUtf16(host.filename().string())));
+    it->second.mtime = mtimeOf(dir);
+}
+
+void DirectoryIndex::renamed(const fs::path& from, const fs::path& to) {
+    const std::string dir = to.parent_path().string();
+    if (from.parent_path().string() != dir) {
+        removed(from);
+        added(to);
+        return;
+    }
+    auto it = dirs_.find(dir);
+    if (it == dirs_.end()) return;
+    it->second.names.erase(folded(utf8ToUtf16(from.filename().string())));
+    const std::string name = to.filename().string();
+    it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
     it->second.mtime = mtimeOf(dir);
 }
 

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "platform/win32/files/FolderCache.h"
+#include "platform/win32/files/MetaCache.h"
 #include "platform/win32/files/SpareFiles.h"
 
 namespace win32 {
@@ -29,9 +33,13 @@ std::optional<WindowsPath> parseWindowsPath(std::u16string_view path);
 // not make itself.
 class DirectoryIndex {
 public:
-    std::optional<std::string> find(const std::string& dir, std::u16string_view name);
+    // `mtime` is the folder's, when its status is at hand.
+    std::optional<std::string> find(const std::string& dir, std::u16string_view name,
+                                    std::optional<std::int64_t> mtime = std::nullopt);
     void added(const std::filesystem::path& host);
     void removed(const std::filesystem::path& host);
+    // One entry renamed within its folder: one look at the folder.
+    void renamed(const std::filesystem::path& from, const std::filesystem::path& to);
 
 private:
     static constexpr std::size_t kMaxFolders = 64;
@@ -64,12 +72,16 @@ public:
     void clear();
 
     struct Resolved {
-        std::filesystem::path host;      // host path, existing components in their on-disk spelling
-        bool exists = false;             // the whole path exists on the host
-        bool parentExists = false;       // every component but the last exists, as folders
-        std::size_t rootLength = 0;      // `host` begins with the mount's host path, this long
-        std::optional<ByteRange> range;  // the part of the file shown, when the path is a file mounted so
-        int rootFd = -1;                 // the mount's host folder, opened once by the table (it keeps it)
+        std::filesystem::path host;             // host path, existing components in their on-disk spelling
+        bool exists = false;                    // the whole path exists on the host
+        bool parentExists = false;              // every component but the last exists, as folders
+        std::size_t rootLength = 0;             // `host` begins with the mount's host path, this long
+        std::optional<ByteRange> range;         // the part of the file shown, when the path is a file mounted so
+        int rootFd = -1;                        // the mount's host folder, opened once by the table (it keeps it)
+        files::FolderCache* folders = nullptr;  // the table's folders beneath the mount's
+        bool absent = false;                    // no entry of any kind has the last name (the folder index says so)
+        bool statted = false;                   // `st` is the status of `host` (links followed), taken by the look-up
+        struct stat st {};
     };
 
     // Resolves each component without regard to letter case, keeping the
@@ -80,6 +92,13 @@ public:
     // The machine tells of the entries it makes and removes itself.
     void noteAdded(const std::filesystem::path& host);
     void noteRemoved(const std::filesystem::path& host);
+
+    void noteRenamed(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // Folders beneath the drives, kept open for one stretch between yields.
+    files::FolderCache& folders() { return folders_; }
+    // Attributes and creation times of files looked at or written.
+    files::MetaCache& meta() { return meta_; }
 
     // Files kept for reuse, which no look-up finds.
     files::SpareFiles& spares() { return spares_; }
@@ -97,6 +116,8 @@ private:
     void closeRoots();
     std::vector<Mount> mounts_;
     mutable DirectoryIndex index_;
+    mutable files::FolderCache folders_;
+    files::MetaCache meta_;
     files::SpareFiles spares_;
 };
 

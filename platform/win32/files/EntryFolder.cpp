@@ -1,8 +1,8 @@
 #include "platform/win32/files/EntryFolder.h"
 
+#include "platform/win32/files/FolderCache.h"
+
 #include <fcntl.h>
-#include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,41 +22,6 @@ std::vector<std::string> split(const std::string& relative) {
         at = end + 1;
     }
     return parts;
-}
-
-// One component at a time, for kernels without openat2.
-int walk(int root, const std::vector<std::string>& parts, std::size_t count, int& error) {
-    int fd = ::dup(root);
-    for (std::size_t i = 0; i < count && fd >= 0; ++i) {
-        struct stat st {};
-        if (::fstatat(fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-            ::close(fd);
-            error = ELOOP;
-            return -1;
-        }
-        const int next = ::openat(fd, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) error = errno;
-        ::close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
-int openBeneath(int root, const std::vector<std::string>& parts, std::size_t count, int& error) {
-    if (count == 0) return ::dup(root);
-    std::string relative;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) relative += '/';
-        relative += parts[i];
-    }
-    open_how how{};
-    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
-    if (fd >= 0) return static_cast<int>(fd);
-    if (errno == ENOSYS || errno == EPERM) return walk(root, parts, count, error);
-    error = errno;
-    return -1;
 }
 
 // The first component on the way that is a symbolic link.
@@ -84,29 +49,37 @@ std::optional<EntryFolder> EntryFolder::open(const DriveTable::Resolved& entry, 
             error = errno;
             return std::nullopt;
         }
-        return EntryFolder(fd, mounted.filename().string());
+        return EntryFolder(fd, mounted.filename().string(), true);
     }
-    const std::vector<std::string> parts = split(host.substr(entry.rootLength));
-    const int rootFd = entry.rootFd >= 0 ? entry.rootFd : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd < 0) {
-        error = errno;
-        return std::nullopt;
+    const std::size_t slash = host.rfind('/');
+    const std::string folder = host.substr(0, slash);
+    const std::string relative =
+        slash > entry.rootLength ? host.substr(entry.rootLength + 1, slash - entry.rootLength - 1) : std::string();
+    std::string name = host.substr(slash + 1);
+    if (entry.folders != nullptr && entry.rootFd >= 0) {
+        const int fd = entry.folders->open(entry.rootFd, folder, relative, error);
+        if (fd >= 0) return EntryFolder(fd, std::move(name), false);
+    } else {
+        const int rootFd = entry.rootFd >= 0 ? entry.rootFd : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (rootFd < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        const int fd = openBeneath(rootFd, relative, error);
+        if (rootFd != entry.rootFd) ::close(rootFd);
+        if (fd >= 0) return EntryFolder(fd, std::move(name), true);
     }
-    const int fd = openBeneath(rootFd, parts, parts.size() - 1, error);
-    if (rootFd != entry.rootFd) ::close(rootFd);
-    if (fd < 0) {
-        if (error == ELOOP && link != nullptr) *link = firstLink(root, parts);
-        return std::nullopt;
-    }
-    return EntryFolder(fd, parts.back());
+    if (error == ELOOP && link != nullptr) *link = firstLink(root, split(host.substr(entry.rootLength)));
+    return std::nullopt;
 }
 
-EntryFolder::EntryFolder(EntryFolder&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) {
+EntryFolder::EntryFolder(EntryFolder&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), owned_(other.owned_) {
     other.fd_ = -1;
 }
 
 EntryFolder::~EntryFolder() {
-    if (fd_ >= 0) ::close(fd_);
+    if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
 bool EntryFolder::status(struct stat& st) const { return ::fstatat(fd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0; }

@@ -31,9 +31,10 @@ public:
     bool status(struct stat& st) const;
 
 private:
-    EntryFolder(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    EntryFolder(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
     int fd_;
     std::string name_;
+    bool owned_;  // false: the drive table's folder cache keeps it
 };
 
 }  // namespace win32::files

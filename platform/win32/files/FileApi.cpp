@@ -162,14 +162,35 @@ void dropSparesUnder(Machine& m, const fs::path& folder) {
 }
 
 // A new file in `folder`: a spare kept there, taken over, or -1.
-int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags) {
+int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags, struct stat& made) {
     const auto spare = m.drives().spares().in(t.resolved->host.parent_path());
     if (!spare) return -1;
     m.drives().spares().forget(spare->host);
-    return files::takeOver(folder.fd(), spare->host.filename().string(), folder.name(), flags);
+    return files::takeOver(folder.fd(), spare->host.filename().string(), folder.name(), flags, made);
 }
 
 HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+
+// Times set on a file opened unchanged: the drive table's cache follows.
+void keepTimesSet(FileObject& f, const std::int64_t* creation, const std::int64_t* lastWrite, bool creationKept) {
+    Machine* m = current();
+    if (m == nullptr) return;
+    files::MetaCache& cache = m->drives().meta();
+    if (!f.knowsStamp || f.wrote || !f.inOrder || (creation != nullptr && !creationKept)) {
+        cache.forget(f.host.string());
+        f.knowsStamp = false;
+        return;
+    }
+    files::Stamp after = f.stamp;
+    if (lastWrite != nullptr) after.lastWriteNanos = files::lastWriteNanosOf(*lastWrite);
+    files::StoredMeta set;
+    if (creation != nullptr) {
+        set.knowsCreation = set.hasCreation = true;
+        set.creation = *creation;
+    }
+    cache.changed(f.host.string(), f.stamp, after, set);
+    f.stamp = after;
+}
 
 // Reasons the machine gives for refusing a change itself.
 constexpr const char* kIsFolder = "it is a folder";
@@ -191,7 +212,7 @@ HANDLE openForReading(Machine& m, const Target& t) {
         failMissing(m, t);
         return invalid();
     }
-    if (isDirectory(r.host)) {
+    if (r.statted ? S_ISDIR(r.st.st_mode) : isDirectory(r.host)) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), kIsFolder);
         return invalid();
     }
@@ -210,7 +231,8 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     if (!folder) return invalid();
     const DriveTable::Resolved& r = *t.resolved;
     struct stat st {};
-    const bool exists = entryStatus(m, *folder, t, st);
+    // A name the folder index does not hold needs no second look.
+    const bool exists = !r.absent && entryStatus(m, *folder, t, st);
     const std::string host = r.host.string();
     if (exists && S_ISDIR(st.st_mode)) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
@@ -261,7 +283,9 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         failOn(m, ERROR_ACCESS_DENIED, t, EACCES);
         return invalid();
     }
-    int fd = exists ? -1 : newFileFromSpare(m, *folder, t, flags & (O_ACCMODE | O_CLOEXEC));
+    struct stat made {};
+    int fd = exists ? -1 : newFileFromSpare(m, *folder, t, flags & (O_ACCMODE | O_CLOEXEC), made);
+    const bool fromSpare = fd >= 0;
     if (fd < 0) fd = ::openat(folder->fd(), folder->name().c_str(), flags, 0644);
     if (fd < 0) {
         failOn(m, files::errorFromErrno(errno), t, errno);
@@ -274,8 +298,15 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         f->failErrno = fault.error;
     }
     const std::int64_t now = m.clock().now();
-    if (!exists) {
-        files::initNewFile(fd, now);
+    if (exists) {
+        f->knowsStamp = !truncates;
+        f->stamp = files::Stamp::of(st);
+    } else {
+        m.drives().meta().forget(host);
+        f->made = files::initNewFile(fd, now);
+        f->createdAt = now;
+        f->knowsStamp = fromSpare;
+        f->stamp = files::Stamp::of(made);
         m.drives().noteAdded(r.host);
     }
     if (truncates || !exists) {
@@ -329,12 +360,27 @@ bool wildcardMatch(std::u16string_view pattern, std::u16string_view name) {
     return p == pattern.size();
 }
 
-bool fillFindData(Machine& m, const fs::path& host, WIN32_FIND_DATAA& d) {
+// What the machine keeps of the file `host`, whose status is `st`: from the
+// drive table's cache when it still holds, else read and kept there.
+files::StoredMeta storedMeta(Machine& m, const fs::path& host, const struct stat& st, bool attributesOnly = false) {
+    files::MetaCache& cache = m.drives().meta();
+    const std::string key = host.string();
+    files::StoredMeta meta;
+    if (const files::StoredMeta* known = cache.find(key, st)) meta = *known;
+    if (meta.knowsAttributes && (meta.knowsCreation || attributesOnly)) return meta;
+    files::StoredMeta read = meta;
+    if (attributesOnly) read.knowsCreation = true;  // not asked for
+    files::fillStored(host, read);
+    if (attributesOnly && !meta.knowsCreation) read.knowsCreation = false;
+    cache.learn(key, files::Stamp::of(st), read);
+    return read;
+}
+
+void fillFromStatus(Machine& m, const fs::path& host, const struct stat& st, WIN32_FIND_DATAA& d) {
     std::memset(&d, 0, sizeof d);
-    struct stat st {};
-    DWORD a = 0;
-    files::FileTimes t;
-    if (!files::describe(host, st, a, t)) return false;
+    const files::StoredMeta meta = storedMeta(m, host, st);
+    const DWORD a = files::attributesFrom(meta, st);
+    const files::FileTimes t = files::timesFrom(meta, st);
     d.dwFileAttributes = a;
     d.ftCreationTime = files::toFileTime(t.creation);
     d.ftLastAccessTime = files::toFileTime(t.lastAccess);
@@ -346,6 +392,12 @@ bool fillFindData(Machine& m, const fs::path& host, WIN32_FIND_DATAA& d) {
     }
     const std::string name = m.codePage().toAnsi(utf8ToUtf16(host.filename().string()));
     std::strncpy(d.cFileName, name.c_str(), MAX_PATH - 1);
+}
+
+bool fillFindData(Machine& m, const fs::path& host, WIN32_FIND_DATAA& d) {
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0) return false;
+    fillFromStatus(m, host, st, d);
     return true;
 }
 
@@ -406,6 +458,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
             if (errno == EINTR) continue;
             if (written != nullptr) *written = static_cast<DWORD>(done);
             f->written += static_cast<std::int64_t>(done);
+            f->inOrder = false;
             const int err = errno;
             return failOn(*current(), files::errorFromErrno(err), f->windowsPath, f->host.string(), std::strerror(err));
         }
@@ -429,6 +482,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
         offset = static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
                                            static_cast<DWORD>(distance));
     const int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    f->inOrder = false;
     const off_t pos = ::lseek(f->fd, static_cast<off_t>(offset), whence);
     if (pos < 0) {
         fail(ERROR_INVALID_PARAMETER);
@@ -452,7 +506,15 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 
 BOOL CloseHandle(HANDLE handle) {
     Machine* m = current();
-    if (m == nullptr || m->objects().get<FileObject>(handle) == nullptr) return fail(ERROR_INVALID_HANDLE);
+    FileObject* f = m == nullptr ? nullptr : m->objects().get<FileObject>(handle);
+    if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
+    if (f->made && f->knowsStamp && f->wrote && !f->timesSet && f->inOrder) {
+        // A file made and written here: its status after the close is known.
+        files::Stamp closed = f->stamp;
+        closed.size = f->written;
+        closed.lastWriteNanos = files::lastWriteNanosOf(f->lastWrite);
+        m->drives().meta().learn(f->host.string(), closed, files::newFileMeta(f->createdAt));
+    }
     m->objects().remove(handle);
     return TRUE;
 }
@@ -483,9 +545,16 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAcce
         w = f->lastWrite;
     }
     const bool writeTime = lastWrite != nullptr || f->wrote;
-    if (!files::setTimes(f->fd, creation ? &c : nullptr, lastAccess ? &a : nullptr, writeTime ? &w : nullptr))
+    bool creationKept = false;
+    if (!files::setTimes(f->fd, creation ? &c : nullptr, lastAccess ? &a : nullptr, writeTime ? &w : nullptr,
+                         &creationKept)) {
+        f->knowsStamp = false;
+        Machine* m = current();
+        if (m != nullptr) m->drives().meta().forget(f->host.string());
         return fail(ERROR_ACCESS_DENIED);
+    }
     f->timesSet = true;
+    keepTimesSet(*f, creation ? &c : nullptr, writeTime ? &w : nullptr, creationKept);
     return TRUE;
 }
 
@@ -524,10 +593,11 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
     if (namePattern.find_first_of(u"*?") == std::u16string::npos) {
         const auto r = m->drives().resolve(wide);
         WIN32_FIND_DATAA d;
-        if (!r || !r->exists || namePattern.empty() || !fillFindData(*m, r->host, d)) {
+        if (!r || !r->exists || namePattern.empty() || !(r->statted || fillFindData(*m, r->host, d))) {
             fail(r && r->parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
+        if (r->statted) fillFromStatus(*m, r->host, r->st, d);
         found->matches.push_back(d);
     } else {
         const auto folder = m->drives().resolve(wide.substr(0, slash + 1));
@@ -576,7 +646,9 @@ DWORD GetFileAttributesA(LPCSTR path) {
         failMissing(*m, t);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return files::attributesOf(t.resolved->host);
+    if (!t.resolved->statted) return files::attributesOf(t.resolved->host);
+    const DriveTable::Resolved& r = *t.resolved;
+    return files::attributesFrom(storedMeta(*m, r.host, r.st, true), r.st);
 }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
@@ -589,9 +661,10 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     if (S_ISLNK(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, t.resolved->host.string(), kIsLink);
     // Attributes carried over that the file has already cost no change.
-    if (files::hasAttributes(t.resolved->host, st, attributes)) return TRUE;
+    if (files::hasAttributes(storedMeta(*m, t.resolved->host, st, true), st, attributes)) return TRUE;
     const int fd = ::openat(folder->fd(), folder->name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failOn(*m, ERROR_ACCESS_DENIED, t, errno);
+    m->drives().meta().forget(t.resolved->host.string());
     const bool ok = files::setAttributes(fd, attributes);
     const int err = errno;
     ::close(fd);
@@ -605,9 +678,10 @@ BOOL DeleteFileA(LPCSTR path) {
     if (t.resolved && !t.resolved->parentExists) return failMissing(*m, t);
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
-    // A link is an entry of its own: deleting it leaves its target alone.
+    // A link is an entry of its own: deleting it leaves its target alone. A
+    // name the folder index does not hold needs no second look.
     struct stat st {};
-    if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
+    if (t.resolved->absent || !entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     const std::string host = t.resolved->host.string();
     if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
@@ -615,6 +689,7 @@ BOOL DeleteFileA(LPCSTR path) {
     if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
     if (::unlinkat(folder->fd(), folder->name().c_str(), 0) != 0)
         return failOn(*m, files::errorFromErrno(errno), t, errno);
+    m->drives().meta().forget(host);
     m->drives().noteRemoved(t.resolved->host);
     return TRUE;
 }
@@ -663,14 +738,21 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         err = errno;
     }
     if (err != 0) return failOn(*m, files::errorFromErrno(err), dst, err);
+    if (S_ISDIR(moved.st_mode)) {
+        // Folders kept open at or beneath the one moved are reached by name again.
+        m->drives().folders().forgetUnder(src.resolved->host.string());
+        m->drives().meta().forgetUnder(src.resolved->host.string());
+        m->drives().meta().forgetUnder(host);
+    } else {
+        m->drives().meta().moved(src.resolved->host.string(), host);
+    }
     if (kept && !files::empty(srcFolder->fd(), srcFolder->name())) {
         ::unlinkat(srcFolder->fd(), srcFolder->name().c_str(), 0);
     } else if (kept) {
         if (auto displaced = m->drives().spares().keep({src.resolved->host, src.resolved->rootLength}))
             files::removeSpare(*displaced);
     }
-    m->drives().noteRemoved(src.resolved->host);
-    m->drives().noteAdded(dst.resolved->host);
+    m->drives().noteRenamed(src.resolved->host, dst.resolved->host);
     return TRUE;
 }
 
@@ -704,6 +786,8 @@ BOOL RemoveDirectoryA(LPCSTR path) {
     dropSparesUnder(*m, t.resolved->host);
     if (::unlinkat(folder->fd(), folder->name().c_str(), AT_REMOVEDIR) != 0)
         return failOn(*m, files::errorFromErrno(errno), t, errno);
+    m->drives().folders().forgetUnder(t.resolved->host.string());
+    m->drives().meta().forgetUnder(t.resolved->host.string());
     m->drives().noteRemoved(t.resolved->host);
     return TRUE;
 }

@@ -40,18 +40,31 @@ void fillFromStat(const struct stat& st, FileTimes& t) {
 
 }  // namespace
 
-namespace {
+void fillStored(const std::filesystem::path& path, StoredMeta& meta) {
+    if (!meta.knowsAttributes) {
+        DWORD stored = 0;
+        meta.hasAttributes =
+            ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == static_cast<ssize_t>(sizeof stored);
+        meta.attributes = meta.hasAttributes ? stored : 0;
+        meta.knowsAttributes = true;
+    }
+    if (!meta.knowsCreation) {
+        std::int64_t created = 0;
+        meta.hasCreation =
+            ::getxattr(path.c_str(), kCreatedName, &created, sizeof created) == static_cast<ssize_t>(sizeof created);
+        meta.creation = meta.hasCreation ? created : 0;
+        meta.knowsCreation = true;
+    }
+}
 
-DWORD attributesFrom(const std::filesystem::path& path, const struct stat& st) {
+DWORD attributesFrom(const StoredMeta& meta, const struct stat& st) {
     DWORD a = 0;
-    DWORD stored = 0;
-    const bool hasStored =
-        ::getxattr(path.c_str(), kAttrName, &stored, sizeof stored) == static_cast<ssize_t>(sizeof stored);
+    const DWORD stored = meta.attributes;
     if (S_ISDIR(st.st_mode)) {
         a |= FILE_ATTRIBUTE_DIRECTORY;
-        if (hasStored) a |= stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (meta.hasAttributes) a |= stored & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     } else {
-        a |= hasStored ? (stored & kStoredMask) : FILE_ATTRIBUTE_ARCHIVE;
+        a |= meta.hasAttributes ? (stored & kStoredMask) : FILE_ATTRIBUTE_ARCHIVE;
     }
     // The permission bits decide read-only, so the host's view and ours agree.
     if (!S_ISDIR(st.st_mode)) {
@@ -65,28 +78,55 @@ DWORD attributesFrom(const std::filesystem::path& path, const struct stat& st) {
     return a;
 }
 
-}  // namespace
+FileTimes timesFrom(const StoredMeta& meta, const struct stat& st) {
+    FileTimes times;
+    fillFromStat(st, times);
+    if (meta.hasCreation) times.creation = meta.creation;
+    return times;
+}
+
+StoredMeta newFileMeta(std::int64_t now) {
+    StoredMeta meta;
+    meta.knowsAttributes = meta.hasAttributes = true;
+    meta.attributes = FILE_ATTRIBUTE_ARCHIVE;
+    meta.knowsCreation = meta.hasCreation = true;
+    meta.creation = now;
+    return meta;
+}
+
+std::int64_t lastWriteNanosOf(std::int64_t ticks) {
+    const struct timespec ts = timespecOf(ticks);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 DWORD attributesOf(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
-    return attributesFrom(path, st);
+    StoredMeta meta;
+    meta.knowsCreation = true;
+    fillStored(path, meta);
+    return attributesFrom(meta, st);
 }
 
 bool describe(const std::filesystem::path& path, struct stat& st, DWORD& attributes, FileTimes& times) {
     if (::stat(path.c_str(), &st) != 0) return false;
-    attributes = attributesFrom(path, st);
-    fillFromStat(st, times);
-    std::int64_t created = 0;
-    if (::getxattr(path.c_str(), kCreatedName, &created, sizeof created) == static_cast<ssize_t>(sizeof created))
-        times.creation = created;
+    StoredMeta meta;
+    fillStored(path, meta);
+    attributes = attributesFrom(meta, st);
+    times = timesFrom(meta, st);
     return true;
 }
 
 bool hasAttributes(const std::filesystem::path& path, const struct stat& st, DWORD attributes) {
-    DWORD stored = 0;
-    if (::lgetxattr(path.c_str(), kAttrName, &stored, sizeof stored) != static_cast<ssize_t>(sizeof stored))
-        return false;
+    StoredMeta meta;
+    meta.knowsCreation = true;
+    fillStored(path, meta);
+    return hasAttributes(meta, st, attributes);
+}
+
+bool hasAttributes(const StoredMeta& meta, const struct stat& st, DWORD attributes) {
+    if (!meta.hasAttributes) return false;
+    const DWORD stored = meta.attributes;
     if (stored != (attributes & kStoredMask)) return false;
     if (S_ISDIR(st.st_mode)) return true;
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -111,10 +151,10 @@ bool setAttributes(int fd, DWORD attributes) {
     return true;
 }
 
-void initNewFile(int fd, std::int64_t now) {
+bool initNewFile(int fd, std::int64_t now) {
     const DWORD stored = FILE_ATTRIBUTE_ARCHIVE;
-    ::fsetxattr(fd, kAttrName, &stored, sizeof stored, 0);
-    ::fsetxattr(fd, kCreatedName, &now, sizeof now, 0);
+    const bool attributes = ::fsetxattr(fd, kAttrName, &stored, sizeof stored, 0) == 0;
+    return ::fsetxattr(fd, kCreatedName, &now, sizeof now, 0) == 0 && attributes;
 }
 
 bool timesOf(const std::filesystem::path& path, FileTimes& times) {
@@ -137,9 +177,11 @@ bool timesOf(int fd, FileTimes& times) {
     return true;
 }
 
-bool setTimes(int fd, const std::int64_t* creation, const std::int64_t* lastAccess, const std::int64_t* lastWrite) {
+bool setTimes(int fd, const std::int64_t* creation, const std::int64_t* lastAccess, const std::int64_t* lastWrite,
+              bool* creationKept) {
     bool ok = true;
-    if (creation != nullptr) ::fsetxattr(fd, kCreatedName, creation, sizeof *creation, 0);
+    const bool kept = creation != nullptr && ::fsetxattr(fd, kCreatedName, creation, sizeof *creation, 0) == 0;
+    if (creationKept != nullptr) *creationKept = kept;
     if (lastAccess != nullptr || lastWrite != nullptr) {
         struct timespec ts[2];
         ts[0].tv_sec = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
+#include "platform/win32/files/MetaCache.h"
 #include "platform/win32/types/FileTypes.h"
 
 namespace win32 {
@@ -27,6 +28,13 @@ public:
     std::int64_t written = 0;      // bytes written through this handle
     std::int64_t failAtByte = -1;  // a planned write failure (test switch)
     int failErrno = 0;
+    // What the machine knows of the file without asking the host, for the
+    // drive table's look-up cache.
+    bool knowsStamp = false;
+    files::Stamp stamp;  // its status when opened
+    bool made = false;   // created by this open, carrying newFileMeta(createdAt)
+    std::int64_t createdAt = 0;
+    bool inOrder = true;  // written from its start, in order, without a failure
 };
 
 class FindObject : public Object {

@@ -89,9 +89,8 @@ namespace {
 // Opens the machine's own spare, never a link, a second name or a pipe that
 // someone may have put in its place since (a plain file does not mind the
 // flag that keeps a pipe from blocking the open).
-int openSpare(int dirFd, const std::string& name, int flags, bool mustBeEmpty) {
+int openSpare(int dirFd, const std::string& name, int flags, bool mustBeEmpty, struct stat& st) {
     const int fd = ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
-    struct stat st {};
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
         (!mustBeEmpty || st.st_size == 0))
         return fd;
@@ -102,19 +101,20 @@ int openSpare(int dirFd, const std::string& name, int flags, bool mustBeEmpty) {
 }  // namespace
 
 bool empty(int dirFd, const std::string& name) {
-    const int fd = openSpare(dirFd, name, O_WRONLY | O_CLOEXEC, false);
+    struct stat st {};
+    const int fd = openSpare(dirFd, name, O_WRONLY | O_CLOEXEC, false, st);
     if (fd < 0) return false;
     const bool emptied = ::ftruncate(fd, 0) == 0;
     ::close(fd);
     return emptied;
 }
 
-int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags) {
+int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags, struct stat& made) {
     if (spare != name && ::renameat2(dirFd, spare.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) != 0) {
         ::unlinkat(dirFd, spare.c_str(), 0);
         return -1;
     }
-    const int fd = openSpare(dirFd, name, flags, true);
+    const int fd = openSpare(dirFd, name, flags, true, made);
     if (fd < 0) ::unlinkat(dirFd, name.c_str(), 0);
     return fd;
 }

@@ -56,8 +56,9 @@ bool empty(int dirFd, const std::string& name);
 
 // Opens the spare `spare` in folder `dirFd` as the new, empty file `name`
 // (renamed there when its name differs) with `flags` (an access mode and
-// O_CLOEXEC). -1 when it no longer fits; it is then removed.
-int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags);
+// O_CLOEXEC). -1 when it no longer fits; it is then removed. `made` gets the
+// status of the file opened.
+int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags, struct stat& made);
 
 // Removes a spare, opening its folder beneath the drive.
 void removeSpare(const Spare& spare);
