@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/Scratch.h"
 #include "host/HeadlessRun.h"
 #include "platform/runtime/Error.h"
 
@@ -23,14 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("folivex-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+using bench::scratch;
 
 // A long document made of the sample repeated until it reaches `bytes`.
 fs::path bigDocument(std::uintmax_t bytes) {
@@ -169,11 +163,4 @@ BENCHMARK(TimeToFirstPageHardWrapped)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(scratch(), ec);
-    return 0;
-}
+FOLIVEX_BENCH_MAIN()

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 
+#include "bench/Scratch.h"
 #include "host/HeadlessRun.h"
 #include "platform/notepad/engine/Decoder.h"
 #include "platform/notepad/engine/Document.h"
@@ -22,14 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("folivex-encoding-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+using bench::scratch;
 
 // The sample in `encoding`, with what it lacks spelled as iconv does.
 std::string sampleIn(const char* encoding) {
@@ -105,4 +99,4 @@ BENCHMARK(TimeToFirstPage)->ArgsProduct({{0, 1, 2}, {1, 200}})->Unit(benchmark::
 
 }  // namespace
 
-BENCHMARK_MAIN();
+FOLIVEX_BENCH_MAIN()

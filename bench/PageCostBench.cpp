@@ -24,6 +24,7 @@
 
 #include "SystemCalls.h"
 #include "app/Form1.h"
+#include "bench/Scratch.h"
 #include "host/HeadlessRun.h"
 #include "platform/runtime/Picture.h"
 #include "platform/win32/gdi32.h"
@@ -37,14 +38,7 @@ using Clock = std::chrono::steady_clock;
 // 2030-01-27 10:00:00 UTC in FILETIME ticks, the tests' start date.
 constexpr std::int64_t kStartTicks = 116'444'736'000'000'000LL + 1'895'738'400LL * 10'000'000LL;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("folivex-page-cost-" + std::to_string(std::random_device{}()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+using bench::scratch;
 
 // The tests' 2000-page book: numbered lines, each wrapped once at 14 px.
 fs::path book() {
@@ -204,11 +198,4 @@ BENCHMARK(WholeRunAgainstBareEncode)->Unit(benchmark::kMillisecond)->UseManualTi
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(scratch(), ec);
-    return 0;
-}
+FOLIVEX_BENCH_MAIN()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Scratch.h"
 #include "dib/cDIBSection.h"
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/runtime/BmpCodec.h"
@@ -38,14 +39,7 @@ constexpr int kPageHeight = 240;
 // The capture region of Notepad placed at 10, 10 with 348 x 298 pixels.
 constexpr int kRegionLeft = 15, kRegionTop = 60, kRegionRight = 333, kRegionBottom = 303;
 
-fs::path scratch() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("folivex-pixel-bench-" + std::to_string(std::random_device{}()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
+using bench::scratch;
 
 // The sample repeated into a document long enough for every Page Down the
 // benchmark makes.
@@ -165,11 +159,4 @@ BENCHMARK(CanvasRoundTrip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(scratch(), ec);
-    return 0;
-}
+FOLIVEX_BENCH_MAIN()
