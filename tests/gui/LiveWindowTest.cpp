@@ -145,8 +145,11 @@ protected:
         xdotool("mousemove --sync " + std::to_string(hx) + " " + std::to_string(hy) + " click 1");
     }
 
+    // The window is looked up again: the video layer may have replaced the
+    // first one it showed by the time a slow machine gets here.
     void pressKey(const std::string& name) const {
-        xdotool("windowfocus --sync " + std::to_string(place->id) + " key " + name);
+        const auto now = x->findWindow("Folivex");
+        xdotool("windowfocus --sync " + std::to_string(now ? now->id : place->id) + " key " + name);
     }
 
     std::string out() const { return gui_test::slurp(dir / "stdout"); }
