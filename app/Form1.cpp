@@ -6,8 +6,8 @@
 #include "app/Texts.h"
 #include "platform/notepad/Placement.h"
 #include "platform/runtime/App.h"
+#include "platform/runtime/ControlFont.h"
 #include "platform/runtime/FileSystem.h"
-#include "platform/runtime/FontSpec.h"
 #include "platform/runtime/MsgBox.h"
 #include "platform/runtime/Twips.h"
 #include "platform/win32/types/GdiTypes.h"
@@ -70,8 +70,8 @@ Form1::Form1()
                                                                  runtime::twips(placement().canvasWidth),
                                                                  runtime::twips(placement().canvasHeight), kBack, 2)),
       Label1(add<runtime::Label>(runtime::twips(120), runtime::twips(placement().rowTop), runtime::twips(2535),
-                                 runtime::twips(615), texts::kLabel, runtime::FontSpec{u"MS Sans Serif", 12, true, 204},
-                                 kBack)),
+                                 runtime::twips(615), texts::kLabel,
+                                 runtime::ControlFont{u"MS Sans Serif", 12, true, 204}, kBack)),
       Command7(add<runtime::CommandButton>(runtime::twips(placement().buttonLeft), runtime::twips(placement().rowTop),
                                            runtime::twips(1575), runtime::twips(615), texts::kStart,
                                            RGB(192, 192, 192))) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/runtime/Caption.h"
-#include "platform/runtime/FontSpec.h"
+#include "platform/runtime/ControlFont.h"
 #include "platform/runtime/Form.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/user/Frame.h"
@@ -13,7 +13,7 @@ namespace runtime {
 CommandButton::CommandButton(Form& form, int left, int top, int width, int height, std::u16string caption,
                              COLORREF backColour)
     : Control(form, left, top, width, height), caption_(std::move(caption)), backColour_(backColour),
-      font_(createFont(FontSpec{u"DejaVu Sans", 8, false, 204})) {}
+      font_(createFont(ControlFont{u"DejaVu Sans", 8, false, 204})) {}
 
 CommandButton::~CommandButton() {
     if (font_ != 0) DeleteObject(font_);

@@ -8,7 +8,7 @@
 
 namespace runtime {
 
-Label::Label(Form& form, int left, int top, int width, int height, std::u16string caption, FontSpec font,
+Label::Label(Form& form, int left, int top, int width, int height, std::u16string caption, ControlFont font,
              COLORREF backColour)
     : Control(form, left, top, width, height), caption_(std::move(caption)), font_(createFont(font)),
       backColour_(backColour) {}

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "platform/runtime/Control.h"
-#include "platform/runtime/FontSpec.h"
+#include "platform/runtime/ControlFont.h"
 #include "platform/win32/types/GdiTypes.h"
 
 namespace runtime {
 
 class Label : public Control {
 public:
-    Label(Form& form, int left, int top, int width, int height, std::u16string caption, FontSpec font,
+    Label(Form& form, int left, int top, int width, int height, std::u16string caption, ControlFont font,
           COLORREF backColour);
     ~Label() override;
     const std::u16string& caption() const { return caption_; }

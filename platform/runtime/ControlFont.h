@@ -7,7 +7,7 @@
 
 namespace runtime {
 
-struct FontSpec {
+struct ControlFont {
     std::u16string face;
     int points = 8;
     bool bold = false;
@@ -16,6 +16,6 @@ struct FontSpec {
 
 // A GDI font of that face, size, weight and character set, at the
 // screen's 96 dots per inch; the caller deletes it.
-HFONT createFont(const FontSpec& font);
+HFONT createFont(const ControlFont& font);
 
 }  // namespace runtime

@@ -1,4 +1,4 @@
-#include "platform/runtime/FontSpec.h"
+#include "platform/runtime/ControlFont.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace runtime {
 
-HFONT createFont(const FontSpec& font) {
+HFONT createFont(const ControlFont& font) {
     LOGFONTW lf{};
     // Points at 96 dots per inch.
     lf.lfHeight = -((font.points * 96 + 36) / 72);
