@@ -11,6 +11,12 @@ namespace {
 
 Display* dpy(void* d) { return static_cast<Display*>(d); }
 
+// Windows come and go while the tests look at them (the program's video
+// layer may replace the first window it shows): a request about a window
+// that is gone fails that request alone instead of ending the test
+// process, as Xlib's own handler would.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
 std::optional<Window> search(Display* d, Window w, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(d, w, &name) != 0 && name != nullptr) {
@@ -31,7 +37,7 @@ std::optional<Window> search(Display* d, Window w, const std::string& title) {
 
 }  // namespace
 
-XDisplay::XDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) {}
+XDisplay::XDisplay(const std::string& name) : display_(XOpenDisplay(name.c_str())) { XSetErrorHandler(ignoreError); }
 
 XDisplay::~XDisplay() {
     if (display_ != nullptr) XCloseDisplay(dpy(display_));
@@ -43,10 +49,10 @@ std::optional<WindowPlace> XDisplay::findWindow(const std::string& title) {
     const auto w = search(d, root, title);
     if (!w) return std::nullopt;
     XWindowAttributes a{};
-    XGetWindowAttributes(d, *w, &a);
+    if (XGetWindowAttributes(d, *w, &a) == 0) return std::nullopt;
     int x = 0, y = 0;
     Window child = 0;
-    XTranslateCoordinates(d, *w, root, 0, 0, &x, &y, &child);
+    if (XTranslateCoordinates(d, *w, root, 0, 0, &x, &y, &child) == 0) return std::nullopt;
     return WindowPlace{*w, x, y, a.width, a.height};
 }
 
