@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/runtime/BitmapInfo.h"
 #include "platform/runtime/BmpCodec.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/FileSystem.h"
@@ -15,17 +16,6 @@
 namespace runtime {
 
 namespace {
-
-BITMAPINFO header24(int width, int height) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    return bi;
-}
 
 // A screen DC for the length of one call.
 struct ScreenDC {
@@ -64,7 +54,7 @@ Depth depthOf(std::span<const unsigned char> data) {
 // A bitmap of that depth holding 24-bit bottom-up rows.
 Picture pictureOf(int width, int height, const void* rows, Depth depth) {
     ScreenDC screen;
-    const BITMAPINFO bi = header24(width, height);
+    const BITMAPINFO bi = bitmapInfo24(width, height);
     if (depth == Depth::Bits24) {
         void* bits = nullptr;
         const HBITMAP bitmap = CreateDIBSection(screen.dc, &bi, DIB_RGB_COLORS, &bits, 0, 0);
@@ -124,7 +114,7 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     const std::size_t size = bmp24FileSize(bm.bmWidth, bm.bmHeight);
     const auto file = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     writeBmp24Header(file.get(), bm.bmWidth, bm.bmHeight);
-    BITMAPINFO bi = header24(bm.bmWidth, bm.bmHeight);
+    BITMAPINFO bi = bitmapInfo24(bm.bmWidth, bm.bmHeight);
     ScreenDC screen;
     if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + kBmp24HeaderSize, &bi,
                   DIB_RGB_COLORS) != bm.bmHeight)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/runtime/BitmapInfo.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/user/Frame.h"
 #include "platform/win32/user32.h"
@@ -32,13 +33,7 @@ void PictureBox::resizeImage(int width, int height) {
     const HDC screen = GetDC(0);
     // 24 bits, as the pictures it shows and the bitmap files made of it:
     // clearing it and saving it are row copies.
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = bitmapInfo24(width, height);
     void* bits = nullptr;
     const HBITMAP bm = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, 0, 0);
     if (imageDC_ == 0) {

@@ -2,6 +2,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/user/Desktop.h"
+#include "platform/win32/user/NamedWindow.h"
 #include "platform/win32/user32.h"
 
 using namespace win32;
@@ -9,15 +10,10 @@ using namespace win32;
 extern "C" {
 
 LONG GetWindowLongW(HWND window, int index) {
-    Machine* m = Machine::current();
-    if (m == nullptr) return 0;
-    const Desktop& desk = m->desktop();
-    const bool isDesktop = window == desk.desktopWindow();
-    const Window* w = isDesktop ? nullptr : desk.window(window);
-    if (!isDesktop && w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    const auto named = namedWindow(window);
+    if (!named) return 0;
+    const Window* w = named->window;
+    const bool isDesktop = named->isDesktop();
     DWORD bits = 0;
     if (index == GWL_STYLE) {
         if (isDesktop || w->visible) bits |= WS_VISIBLE;

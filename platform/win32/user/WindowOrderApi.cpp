@@ -6,6 +6,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel32.h"
 #include "platform/win32/user/Desktop.h"
+#include "platform/win32/user/NamedWindow.h"
 #include "platform/win32/user32.h"
 
 using namespace win32;
@@ -30,15 +31,11 @@ HWND GetTopWindow(HWND window) {
 }
 
 HWND GetWindow(HWND window, UINT command) {
-    Machine* m = Machine::current();
-    if (m == nullptr) return 0;
-    const Desktop& desk = m->desktop();
-    const bool isDesktop = window == desk.desktopWindow();
-    const Window* w = isDesktop ? nullptr : desk.window(window);
-    if (!isDesktop && w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
+    const auto named = namedWindow(window);
+    if (!named) return 0;
+    const Desktop& desk = named->desk;
+    const Window* w = named->window;
+    const bool isDesktop = named->isDesktop();
     if (command == GW_CHILD) {
         const std::vector<HWND> children = topFirst(desk, w);
         return children.empty() ? 0 : children.front();
