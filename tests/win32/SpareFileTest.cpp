@@ -1,16 +1,19 @@
 // A file replaced through a rename is kept, hidden, for the next new file in
 // its folder: the machine sees no trace of it, a new file taken over from it
-// starts empty and fresh, and a file that someone else also holds (another
-// link, marks of another program) is never taken over.
+// starts empty and fresh (the bytes it keeps until they are written over are
+// cut off before anything can see them), and a file that someone else also
+// holds (another link, marks of another program) is never taken over.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel32.h"
 #include "tests/win32/FileSupport.h"
@@ -101,6 +104,90 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     EXPECT_EQ(d.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(ticksOf(d.ftCreationTime), ticksAt(2031, 3, 7, 5, 6, 7));
     EXPECT_EQ(d.nFileSizeLow, 0u);
+}
+
+// What a new file leaves of a longer spare is gone at the first look,
+// through its handle or by path, and at the latest when it is closed.
+struct Observer {
+    const char* name;
+    std::function<void(HANDLE h)> look;
+};
+
+class SpareBytesCutOff : public SpareFileTest, public ::testing::WithParamInterface<Observer> {};
+
+TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page, much longer than what replaces it");
+    replacePage("new");
+    const HANDLE h =
+        CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the kept file was not taken over";
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+    GetParam().look(h);
+    EXPECT_EQ(fs::file_size(dir / "Pages" / "B10001.jpg"), 3u);
+    CloseHandle(h);
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "abc");
+    WIN32_FIND_DATAA d{};
+    const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    EXPECT_EQ(d.nFileSizeLow, 3u);
+    EXPECT_EQ(ticksOf(d.ftLastWriteTime), ticksAt(2031, 3, 4, 5, 6, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, SpareBytesCutOff,
+    ::testing::Values(Observer{"LookUpByPath",
+                               [](HANDLE) {
+                                   WIN32_FIND_DATAA d{};
+                                   const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
+                                   ASSERT_NE(find, INVALID_HANDLE_VALUE);
+                                   FindClose(find);
+                                   EXPECT_EQ(d.nFileSizeLow, 3u);
+                               }},
+                      Observer{"ListingOfTheFolder",
+                               [](HANDLE) {
+                                   WIN32_FIND_DATAA d{};
+                                   const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.*", &d);
+                                   ASSERT_NE(find, INVALID_HANDLE_VALUE);
+                                   FindClose(find);
+                                   EXPECT_EQ(d.nFileSizeLow, 3u);
+                               }},
+                      Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
+                      Observer{"ReadFromTheStart",
+                               [](HANDLE h) {
+                                   SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                                   char buffer[64];
+                                   DWORD n = 0;
+                                   ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+                                   EXPECT_EQ(std::string(buffer, n), "abc");
+                               }},
+                      Observer{"NoneBeforeTheClose", [](HANDLE h) { CloseHandle(h); }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SpareFileTest, AFilePutInItsPlaceFromOutsideIsNotTakenOver) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    fs::remove(dir / "Pages" / "B10000.jpg.~new");
+    std::ofstream(dir / "Pages" / "B10000.jpg.~new") << "someone else's file";
+    make("C:\\Work\\Pages\\B10001.jpg", "abc");
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "abc");
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+}
+
+TEST_F(SpareFileTest, ANewFileWhoseSpareBytesCannotBeCutOffIsRemovedAndItsCloseFails) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page, much longer than what replaces it");
+    replacePage("new");
+    machine.faults().failCut = 1;
+    const HANDLE h = CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+    EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
+    EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg"), INVALID_FILE_ATTRIBUTES);
 }
 
 struct HeldElsewhere {

@@ -137,6 +137,7 @@ void DriveTable::releaseSpares() {
 }
 
 std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath) const {
+    tails_.settleAll();
     const auto parsed = parseWindowsPath(windowsPath);
     if (!parsed) return std::nullopt;
     const Mount* best = nullptr;

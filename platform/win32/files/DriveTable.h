@@ -13,6 +13,7 @@
 
 #include "platform/win32/files/FolderCache.h"
 #include "platform/win32/files/MetaCache.h"
+#include "platform/win32/files/OldTail.h"
 #include "platform/win32/files/SpareFiles.h"
 
 namespace win32 {
@@ -102,6 +103,8 @@ public:
 
     // Files kept for reuse, which no look-up finds.
     files::SpareFiles& spares() { return spares_; }
+    // Spare bytes still in new files open now; every look-up cuts them off first.
+    files::OldTails& tails() { return tails_; }
     // Removes them, leaving the host's folders as the machine sees them
     // (at the end of a run and of the machine).
     void releaseSpares();
@@ -119,6 +122,7 @@ private:
     mutable files::FolderCache folders_;
     files::MetaCache meta_;
     files::SpareFiles spares_;
+    mutable files::OldTails tails_;
 };
 
 // Case-insensitive comparison of UTF-16 names the way the machine's file

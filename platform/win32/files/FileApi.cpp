@@ -29,6 +29,10 @@ namespace win32 {
 
 FileObject::~FileObject() {
     if (fd < 0) return;
+    if (tail) {
+        files::settle(*tail);
+        tail->fd = -1;
+    }
     if (wrote && !timesSet) {
         // The file's last write is the machine's time of it, not the host's.
         files::setTimes(fd, nullptr, &lastWrite, &lastWrite);
@@ -161,12 +165,22 @@ void dropSparesUnder(Machine& m, const fs::path& folder) {
     for (const files::Spare& s : m.drives().spares().takeUnder(folder)) files::removeSpare(s);
 }
 
-// A new file in `folder`: a spare kept there, taken over, or -1.
+// A new file in `folder`: a spare kept there, taken over, or -1. Its bytes
+// are cut off through the handle, which is then one that can write.
 int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags, struct stat& made) {
+    if ((flags & O_ACCMODE) == O_RDONLY) return -1;
     const auto spare = m.drives().spares().in(t.resolved->host.parent_path());
     if (!spare) return -1;
     m.drives().spares().forget(spare->host);
-    return files::takeOver(folder.fd(), spare->host.filename().string(), folder.name(), flags, made);
+    return files::takeOver(folder.fd(), *spare, folder.name(), flags, made);
+}
+
+// The spare's bytes a handle's file still holds are cut off before the
+// handle shows anything of it; false when that failed.
+bool settled(FileObject& f) {
+    if (!f.tail) return true;
+    files::settle(*f.tail);
+    return !f.tail->failed;
 }
 
 HANDLE invalid() { return INVALID_HANDLE_VALUE; }
@@ -292,6 +306,15 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         return invalid();
     }
     auto f = fileFor(fd, t, write);
+    if (fromSpare && made.st_size > 0) {
+        f->tail = std::make_shared<files::OldTail>();
+        f->tail->fd = fd;
+        f->tail->host = r.host;
+        f->tail->size = made.st_size;
+        f->tail->refuseCut = FaultInjection::take(m.faults().failCut);
+        m.drives().tails().add(f->tail);
+        made.st_size = 0;  // what the new file holds for the machine
+    }
     FaultInjection::WriteFault& fault = m.faults().write;
     if (fault.file > 0 && --fault.file == 0) {
         f->failAtByte = fault.atByte;
@@ -426,6 +449,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID /*ov
     if (read != nullptr) *read = 0;
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
     if (buffer == nullptr && toRead > 0) return fail(ERROR_INVALID_PARAMETER);
+    if (!settled(*f)) return fail(ERROR_READ_FAULT);
     std::size_t done = 0;
     while (done < toRead) {
         const ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
@@ -446,6 +470,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
     if (!f->canWrite) return fail(ERROR_ACCESS_DENIED);
     if (buffer == nullptr && toWrite > 0) return fail(ERROR_INVALID_PARAMETER);
+    if (f->tail && f->tail->failed) return fail(ERROR_WRITE_FAULT);
     std::size_t done = 0;
     std::size_t allowed = toWrite;
     if (f->failAtByte >= 0)
@@ -458,6 +483,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
             if (errno == EINTR) continue;
             if (written != nullptr) *written = static_cast<DWORD>(done);
             f->written += static_cast<std::int64_t>(done);
+            if (f->tail) f->tail->written = f->written;
             f->inOrder = false;
             const int err = errno;
             return failOn(*current(), files::errorFromErrno(err), f->windowsPath, f->host.string(), std::strerror(err));
@@ -465,6 +491,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
         done += static_cast<std::size_t>(n);
     }
     f->written += static_cast<std::int64_t>(done);
+    if (f->tail) f->tail->written = f->written;
     if (written != nullptr) *written = static_cast<DWORD>(done);
     f->wrote = true;
     f->lastWrite = current()->clock().now();
@@ -475,6 +502,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
     FileObject* f = fileOf(file);
     if (f == nullptr) {
         fail(ERROR_INVALID_HANDLE);
+        return 0xFFFFFFFFu;
+    }
+    if (!settled(*f)) {
+        fail(ERROR_WRITE_FAULT);
         return 0xFFFFFFFFu;
     }
     std::int64_t offset = distance;
@@ -495,6 +526,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
     FileObject* f = fileOf(file);
     struct stat st {};
+    if (f != nullptr && !settled(*f)) {
+        fail(ERROR_WRITE_FAULT);
+        return 0xFFFFFFFFu;
+    }
     if (f == nullptr || ::fstat(f->fd, &st) != 0) {
         fail(ERROR_INVALID_HANDLE);
         return 0xFFFFFFFFu;
@@ -508,6 +543,12 @@ BOOL CloseHandle(HANDLE handle) {
     Machine* m = current();
     FileObject* f = m == nullptr ? nullptr : m->objects().get<FileObject>(handle);
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
+    if (!settled(*f)) {
+        // What was written is not what the file holds: it was removed.
+        m->drives().meta().forget(f->host.string());
+        m->objects().remove(handle);
+        return fail(ERROR_WRITE_FAULT);
+    }
     if (f->made && f->knowsStamp && f->wrote && !f->timesSet && f->inOrder) {
         // A file made and written here: its status after the close is known.
         files::Stamp closed = f->stamp;
@@ -522,6 +563,7 @@ BOOL CloseHandle(HANDLE handle) {
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
     FileObject* f = fileOf(file);
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
+    if (!settled(*f)) return fail(ERROR_WRITE_FAULT);
     files::FileTimes t;
     if (!files::timesOf(f->fd, t)) return fail(ERROR_ACCESS_DENIED);
     if (f->wrote && !f->timesSet) t.lastWrite = f->lastWrite;
@@ -535,6 +577,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAcce
     FileObject* f = fileOf(file);
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
     if (!f->canWrite) return fail(ERROR_ACCESS_DENIED);
+    if (!settled(*f)) return fail(ERROR_WRITE_FAULT);
     std::int64_t c = 0, a = 0, w = 0;
     if (creation) c = files::fromFileTime(*creation);
     if (lastAccess) a = files::fromFileTime(*lastAccess);
@@ -746,11 +789,9 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     } else {
         m->drives().meta().moved(src.resolved->host.string(), host);
     }
-    if (kept && !files::empty(srcFolder->fd(), srcFolder->name())) {
-        ::unlinkat(srcFolder->fd(), srcFolder->name().c_str(), 0);
-    } else if (kept) {
-        if (auto displaced = m->drives().spares().keep({src.resolved->host, src.resolved->rootLength}))
-            files::removeSpare(*displaced);
+    if (kept) {
+        files::Spare spare{src.resolved->host, src.resolved->rootLength, st.st_dev, st.st_ino, st.st_size};
+        if (auto displaced = m->drives().spares().keep(std::move(spare))) files::removeSpare(*displaced);
     }
     m->drives().noteRenamed(src.resolved->host, dst.resolved->host);
     return TRUE;

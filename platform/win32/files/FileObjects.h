@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/files/MetaCache.h"
+#include "platform/win32/files/OldTail.h"
 #include "platform/win32/types/FileTypes.h"
 
 namespace win32 {
@@ -35,6 +37,8 @@ public:
     bool made = false;   // created by this open, carrying newFileMeta(createdAt)
     std::int64_t createdAt = 0;
     bool inOrder = true;  // written from its start, in order, without a failure
+    // A file taken over from a spare: the spare's bytes past those written.
+    std::shared_ptr<files::OldTail> tail;
 };
 
 class FindObject : public Object {

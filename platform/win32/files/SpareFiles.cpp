@@ -84,39 +84,22 @@ bool fitsAsSpare(const struct stat& replaced, const struct stat& newFile, const 
            onlyTheMachinesAttributes(host);
 }
 
-namespace {
-
-// Opens the machine's own spare, never a link, a second name or a pipe that
-// someone may have put in its place since (a plain file does not mind the
-// flag that keeps a pipe from blocking the open).
-int openSpare(int dirFd, const std::string& name, int flags, bool mustBeEmpty, struct stat& st) {
-    const int fd = ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        (!mustBeEmpty || st.st_size == 0))
-        return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-}  // namespace
-
-bool empty(int dirFd, const std::string& name) {
-    struct stat st {};
-    const int fd = openSpare(dirFd, name, O_WRONLY | O_CLOEXEC, false, st);
-    if (fd < 0) return false;
-    const bool emptied = ::ftruncate(fd, 0) == 0;
-    ::close(fd);
-    return emptied;
-}
-
-int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags, struct stat& made) {
-    if (spare != name && ::renameat2(dirFd, spare.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) != 0) {
-        ::unlinkat(dirFd, spare.c_str(), 0);
+int takeOver(int dirFd, const Spare& spare, const std::string& name, int flags, struct stat& made) {
+    const std::string kept = spare.host.filename().string();
+    if (kept != name && ::renameat2(dirFd, kept.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) != 0) {
+        ::unlinkat(dirFd, kept.c_str(), 0);
         return -1;
     }
-    const int fd = openSpare(dirFd, name, flags, true, made);
-    if (fd < 0) ::unlinkat(dirFd, name.c_str(), 0);
-    return fd;
+    // Never a link, a second name, a pipe (a plain file does not mind the
+    // flag that keeps a pipe from blocking the open) or another file that
+    // someone may have put in its place since.
+    const int fd = ::openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK);
+    if (fd >= 0 && ::fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_nlink == 1 &&
+        made.st_dev == spare.device && made.st_ino == spare.inode && made.st_size == spare.size)
+        return fd;
+    if (fd >= 0) ::close(fd);
+    ::unlinkat(dirFd, name.c_str(), 0);
+    return -1;
 }
 
 void removeSpare(const Spare& spare) {

@@ -3,6 +3,10 @@
 // next new file takes it over instead of a new one. On file systems that
 // look long for a free inode after many were freed (ext4 without a journal
 // passes over every recently freed one), that is what a page costs most.
+// The spare keeps its bytes: a new file written over blocks the file system
+// already holds costs a copy, where emptying it and filling it again costs
+// freeing and finding every block once more. What the new file does not
+// write over is cut off before anything can see it (OldTail.h).
 //
 // A spare is hidden from the machine: every look-up finds no file at its
 // name. It keeps that name, which ends in the temporaries' suffix when it
@@ -23,6 +27,10 @@ namespace win32::files {
 struct Spare {
     std::filesystem::path host;  // where it is, on-disk spelling
     std::size_t rootLength = 0;  // of the drive's host folder in `host`
+    // The file kept: only this very file, as it was kept, is taken over.
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
 };
 
 class SpareFiles {
@@ -48,17 +56,12 @@ private:
 // machine's extended attributes and no others.
 bool fitsAsSpare(const struct stat& replaced, const struct stat& newFile, const std::filesystem::path& host);
 
-// Empties the file `name` in folder `dirFd` that is to be kept as a spare;
-// false when it cannot be (it is then to be removed). Emptied now, apart
-// from its next use, the file system does not write its next contents out
-// early when they are closed, as ext4 does for a file emptied and rewritten.
-bool empty(int dirFd, const std::string& name);
-
-// Opens the spare `spare` in folder `dirFd` as the new, empty file `name`
-// (renamed there when its name differs) with `flags` (an access mode and
-// O_CLOEXEC). -1 when it no longer fits; it is then removed. `made` gets the
-// status of the file opened.
-int takeOver(int dirFd, const std::string& spare, const std::string& name, int flags, struct stat& made);
+// Opens the spare `spare` in folder `dirFd` as the new file `name` (renamed
+// there when its name differs) with `flags` (an access mode and O_CLOEXEC).
+// -1 when what has its name is no longer the file kept; it is then removed.
+// `made` gets the status of the file opened: its size is that of the bytes
+// still in it, which the caller cuts off past what it writes.
+int takeOver(int dirFd, const Spare& spare, const std::string& name, int flags, struct stat& made);
 
 // Removes a spare, opening its folder beneath the drive.
 void removeSpare(const Spare& spare);
