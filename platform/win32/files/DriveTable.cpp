@@ -38,12 +38,12 @@ bool forbiddenInName(char16_t c) {
 }
 
 bool isDeviceName(std::u16string_view name) {
-    std::u16string base(name.substr(0, name.find(u'.')));
-    for (auto& c : base) c = foldCase(c);
-    static const char16_t* const kDevices[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2",
-                                               u"COM3", u"COM4", u"LPT1", u"LPT2", u"LPT3"};
-    for (const char16_t* d : kDevices)
-        if (base == d) return true;
+    const std::u16string_view base = name.substr(0, name.find(u'.'));
+    if (base.size() != 3 && base.size() != 4) return false;
+    static constexpr std::u16string_view kDevices[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2",
+                                                       u"COM3", u"COM4", u"LPT1", u"LPT2", u"LPT3"};
+    for (const std::u16string_view d : kDevices)
+        if (namesEqualIgnoreCase(base, d)) return true;
     return false;
 }
 

@@ -41,8 +41,8 @@ bool onlyTheMachinesAttributes(const fs::path& host) {
 
 }  // namespace
 
-bool SpareFiles::isSpare(const fs::path& host) const {
-    return std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.host == host; });
+bool SpareFiles::isSpare(std::string_view host) const {
+    return std::any_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.host.native() == host; });
 }
 
 std::optional<Spare> SpareFiles::in(const fs::path& folder) const {

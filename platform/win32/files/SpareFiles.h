@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win32::files {
@@ -35,7 +36,10 @@ struct Spare {
 
 class SpareFiles {
 public:
-    bool isSpare(const std::filesystem::path& host) const;
+    // `host` spelled as the drive table spells host paths.
+    bool isSpare(std::string_view host) const;
+    bool isSpare(const std::string& host) const { return isSpare(std::string_view(host)); }
+    bool isSpare(const std::filesystem::path& host) const { return isSpare(std::string_view(host.native())); }
     // The spare kept in the host folder `folder`, if any.
     std::optional<Spare> in(const std::filesystem::path& folder) const;
     // Keeps one more; returns the one it displaces in its folder, which the
