@@ -10,8 +10,10 @@
 
 #include "platform/ijl/BgrPicture.h"
 #include "platform/ijl/Decoder.h"
+#include "platform/ijl/EncodeAhead.h"
 #include "platform/ijl/Encoder.h"
 #include "platform/ijl/FileIo.h"
+#include "platform/win32/Machine.h"
 
 namespace {
 
@@ -139,7 +141,9 @@ IjlStatus writePicture(JPEG_CORE_PROPERTIES& record, bool toFile) {
             return kIjlNullPointer;
         }
         std::vector<unsigned char> data;
-        const IjlStatus encoded = ijl::encodeToBuffer(source, record.jquality, data);
+        win32::Machine* machine = win32::Machine::current();
+        const bool ahead = machine != nullptr && ijl::takeEncodedAhead(*machine, source, record.jquality, data);
+        const IjlStatus encoded = ahead ? kIjlOk : ijl::encodeToBuffer(source, record.jquality, data);
         return encoded != kIjlOk ? encoded : ijl::writeWholeFile(record.JPGFile, data);
     }
     if (record.JPGBytes == nullptr) {

@@ -10,7 +10,9 @@
 #include "platform/runtime/FileSystem.h"
 #include "platform/runtime/ImageScale.h"
 #include "platform/runtime/JpegPicture.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/user32.h"
 
 namespace runtime {
@@ -119,6 +121,12 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + kBmp24HeaderSize, &bi,
                   DIB_RGB_COLORS) != bm.bmHeight)
         raiseError(err::kInvalidPicture);
+    // A library that compresses what is saved may start on it now.
+    if (win32::Machine* machine = win32::Machine::current()) {
+        const std::size_t stride = (static_cast<std::size_t>(bm.bmWidth) * 3 + 3) & ~std::size_t{3};
+        machine->workAhead().pixelsSaved(
+            win32::SavedPixels{file.get() + kBmp24HeaderSize, bm.bmWidth, bm.bmHeight, stride, true});
+    }
     WriteAllBytes(path, std::span<const std::uint8_t>(file.get(), size));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel/ModuleTable.h"
 #include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/user/Clipboard.h"
 #include "platform/win32/user/Desktop.h"
 #include "platform/win32/user/InputQueue.h"
@@ -34,6 +35,8 @@ struct Machine::State {
     InputQueue input;
     ProgramTable programs;
     ModuleTable modules;
+    // After the modules: its listener, whose code is a module's, goes first.
+    WorkAhead workAhead;
     Clipboard clipboard;
     Hooks hooks;
     StockObjects stock;
@@ -68,6 +71,7 @@ Desktop& Machine::desktop() { return state_->desktop; }
 InputQueue& Machine::input() { return state_->input; }
 ProgramTable& Machine::programs() { return state_->programs; }
 ModuleTable& Machine::modules() { return state_->modules; }
+WorkAhead& Machine::workAhead() { return state_->workAhead; }
 Clipboard& Machine::clipboard() { return state_->clipboard; }
 Hooks& Machine::hooks() { return state_->hooks; }
 StockObjects& Machine::stock() { return state_->stock; }

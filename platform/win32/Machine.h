@@ -18,6 +18,7 @@ class Desktop;
 class InputQueue;
 class ProgramTable;
 class ModuleTable;
+class WorkAhead;
 class Clipboard;
 class Hooks;
 struct StockObjects;
@@ -43,6 +44,7 @@ public:
     InputQueue& input();
     ProgramTable& programs();
     ModuleTable& modules();
+    WorkAhead& workAhead();
     Clipboard& clipboard();
     Hooks& hooks();
     StockObjects& stock();

@@ -8,6 +8,7 @@
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel/ModuleTable.h"
 #include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/kernel32.h"
 
 using namespace win32;
@@ -87,7 +88,10 @@ void* GetProcAddress(HMODULE module, LPCSTR name) {
 
 BOOL FreeLibrary(HMODULE module) {
     Machine* m = Machine::current();
-    return m != nullptr && m->modules().release(module) ? TRUE : FALSE;
+    if (m == nullptr) return FALSE;
+    // Work a module started ahead runs in its code: it ends first.
+    m->workAhead().forget();
+    return m->modules().release(module) ? TRUE : FALSE;
 }
 
 }  // extern "C"

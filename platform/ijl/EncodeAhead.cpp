@@ -1,0 +1,154 @@
+#include "platform/ijl/EncodeAhead.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "platform/ijl/Encoder.h"
+#include "platform/win32/Machine.h"
+#include "platform/win32/kernel/WorkAhead.h"
+
+namespace ijl {
+
+namespace {
+
+// One machine's worker and the one picture it compresses.
+class Ahead {
+public:
+    Ahead() : worker_([this] { work(); }) {}
+    ~Ahead() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+
+    void setQuality(int quality) { quality_ = quality; }
+
+    // On the machine's thread: the pixels saved become the next job.
+    void saved(const win32::SavedPixels& pixels) {
+        if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return state_ != State::Running; });
+        const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+        try {
+            pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
+        } catch (const std::bad_alloc&) {
+            state_ = State::Idle;
+            return;
+        }
+        // Kept top-down, without padding.
+        for (int y = 0; y < pixels.height; ++y) {
+            const int memoryRow = pixels.bottomUp ? pixels.height - 1 - y : y;
+            std::memcpy(pixels_.data() + rowBytes * static_cast<std::size_t>(y),
+                        pixels.rows + pixels.stride * static_cast<std::size_t>(memoryRow), rowBytes);
+        }
+        picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
+        jobQuality_ = quality_;
+        state_ = State::Queued;
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    // On the machine's thread: the job's result, when it is for `picture`.
+    bool take(const BgrPicture& picture, int quality, std::vector<unsigned char>& out) {
+        std::unique_lock lock(mutex_);
+        if (state_ == State::Idle || quality != jobQuality_ || picture.width != picture_.width ||
+            picture.height != picture_.height)
+            return false;
+        const BgrPicture kept = picture_;
+        // The job only reads the pixels kept, and nothing else writes them
+        // while it runs: they are compared beside it.
+        lock.unlock();
+        const bool same = samePixels(picture, kept);
+        lock.lock();
+        if (!same) {
+            // A job not started yet is dropped; one running ends unused.
+            if (state_ == State::Queued) state_ = State::Idle;
+            return false;
+        }
+        changed_.wait(lock, [this] { return state_ == State::Done; });
+        state_ = State::Idle;
+        if (status_ != kIjlOk) return false;
+        out = std::move(result_);
+        result_ = {};
+        return true;
+    }
+
+private:
+    enum class State { Idle, Queued, Running, Done };
+
+    static bool samePixels(const BgrPicture& picture, const BgrPicture& kept) {
+        const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+        for (int y = 0; y < picture.height; ++y)
+            if (std::memcmp(picture.row(y), kept.row(y), rowBytes) != 0) return false;
+        return true;
+    }
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stopping_ || state_ == State::Queued; });
+            if (stopping_) return;
+            state_ = State::Running;
+            const BgrPicture picture = picture_;
+            const int quality = jobQuality_;
+            lock.unlock();
+            std::vector<unsigned char> result;
+            const IjlStatus status = encodeToBuffer(picture, quality, result);
+            lock.lock();
+            result_ = std::move(result);
+            status_ = status;
+            state_ = State::Done;
+            changed_.notify_all();
+        }
+    }
+
+    int quality_ = 0;  // of the last compression into a file; 0 before the first
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    State state_ = State::Idle;
+    bool stopping_ = false;
+    std::vector<unsigned char> pixels_;
+    BgrPicture picture_;
+    int jobQuality_ = 0;
+    std::vector<unsigned char> result_;
+    IjlStatus status_ = kIjlOk;
+    std::thread worker_;  // last: it starts once everything else is made
+};
+
+void onSaved(void* context, const win32::SavedPixels& pixels) { static_cast<Ahead*>(context)->saved(pixels); }
+void onRelease(void* context) { delete static_cast<Ahead*>(context); }
+
+Ahead* aheadOf(win32::Machine& machine) {
+    win32::WorkAhead& work = machine.workAhead();
+    if (work.listener().saved == &onSaved) return static_cast<Ahead*>(work.listener().context);
+    Ahead* made = nullptr;
+    try {
+        made = new Ahead();
+    } catch (const std::exception&) {
+        return nullptr;  // no thread to be had: everything is compressed in place
+    }
+    work.listen(win32::PixelsListener{&onSaved, &onRelease, made});
+    return made;
+}
+
+}  // namespace
+
+bool takeEncodedAhead(win32::Machine& machine, const BgrPicture& picture, int quality,
+                      std::vector<unsigned char>& out) {
+    Ahead* ahead = aheadOf(machine);
+    if (ahead == nullptr) return false;
+    const bool taken = ahead->take(picture, quality, out);
+    ahead->setQuality(quality);
+    if (taken) machine.workAhead().noteUsed();
+    return taken;
+}
+
+}  // namespace ijl

@@ -1,0 +1,64 @@
+// Work a library starts early, on a second core, for a call it expects
+// soon. The machine tells of the pixels it sees saved; a library that may be
+// asked to compress the same pixels can start on them at once and check,
+// when the call comes, that it is given the very same pixels. Nothing a
+// program sees changes: the call gives what it would have given, sooner.
+//
+// The listener's code is the library's: the machine drops the listener, and
+// so ends its work, before any module is unloaded and before it ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace win32 {
+
+struct SavedPixels {
+    const std::uint8_t* rows = nullptr;  // 3 bytes a pixel (B, G, R)
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;  // bytes from one row in memory to the next
+    bool bottomUp = false;   // the first row in memory is the picture's bottom row
+};
+
+struct PixelsListener {
+    // Called on the machine's thread; must not keep `pixels`.
+    void (*saved)(void* context, const SavedPixels& pixels) = nullptr;
+    // The listener is dropped: its work ends and `context` goes.
+    void (*release)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
+class WorkAhead {
+public:
+    WorkAhead() = default;
+    ~WorkAhead() { forget(); }
+    WorkAhead(const WorkAhead&) = delete;
+    WorkAhead& operator=(const WorkAhead&) = delete;
+
+    // Replaces the listener (the earlier one is released).
+    void listen(PixelsListener listener) {
+        forget();
+        listener_ = listener;
+    }
+    const PixelsListener& listener() const { return listener_; }
+    void forget() {
+        const PixelsListener gone = listener_;
+        listener_ = {};
+        if (gone.release != nullptr) gone.release(gone.context);
+    }
+
+    void pixelsSaved(const SavedPixels& pixels) const {
+        if (listener_.saved != nullptr) listener_.saved(listener_.context, pixels);
+    }
+
+    // Calls whose result was worked out ahead, for those who measure.
+    void noteUsed() { ++used_; }
+    std::uint64_t used() const { return used_; }
+
+private:
+    PixelsListener listener_;
+    std::uint64_t used_ = 0;
+};
+
+}  // namespace win32

@@ -1,0 +1,108 @@
+// Pixels the machine saw saved are compressed ahead, on a second core, for
+// the file write that may follow. A file written from them is byte for byte
+// the one written without; any other pixels or quality are compressed as
+// they are, and the result worked out ahead is left unused.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Machine.h"
+#include "platform/win32/files/DriveTable.h"
+#include "platform/win32/kernel/WorkAhead.h"
+#include "tests/ijl/IjlTest.h"
+#include "tests/ijl/MemoryCalls.h"
+#include "tests/ijl/TestPictures.h"
+
+namespace ijltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct AheadCase {
+    const char* name;
+    int savedQuality;   // of the file written before the pixels are saved
+    int quality;        // of the file written after
+    bool otherPixel;    // the file is written from pixels one byte off those saved
+    bool saveBottomUp;  // the saved pixels' rows run upwards in memory
+    bool used;          // the result worked out ahead is taken
+};
+
+class EncodeAhead : public IjlParamTest<AheadCase> {
+protected:
+    void SetUp() override {
+        IjlParamTest::SetUp();
+        char pattern[] = "/tmp/ijl-ahead-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        scope_.machine().drives().mount(u"C:\\Work", folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static int writeFile(const char* path, Dib& dib, int quality) {
+        Record record;
+        record->DIBBytes = dib.bytes.data();
+        record->DIBWidth = dib.width;
+        record->DIBHeight = dib.dibHeight();
+        record->DIBPadBytes = dib.pad;
+        record->JPGWidth = dib.width;
+        record->JPGHeight = dib.height;
+        record->JPGFile = path;
+        record->jquality = quality;
+        return ijl().write(record.get(), kIjlWriteFileImage);
+    }
+
+    std::vector<unsigned char> hostFile(const char* name) const {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path folder_;
+    win32::MachineScope scope_;
+};
+
+TEST_P(EncodeAhead, GivesTheFileWrittenWithout) {
+    const AheadCase& c = GetParam();
+    const Picture picture = colourPicture(320, 240);
+    Dib first = toDib(greyPicture(320, 240), 0, true);
+    ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, c.savedQuality), kIjlOk);
+
+    // Saved as a bitmap file holds them: bottom-up rows padded to 4 bytes,
+    // or top-down without padding.
+    Dib saved = toDib(picture, c.saveBottomUp ? 0 : 4, c.saveBottomUp);
+    scope_.machine().workAhead().pixelsSaved(
+        win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), saved.bottomUp});
+    saved.bytes.assign(saved.bytes.size(), 0);  // what was saved is not kept by the caller
+
+    Picture written = picture;
+    if (c.otherPixel) written.bgr.back() ^= 1;
+    Dib dib = toDib(written, 2, false);
+    ASSERT_EQ(writeFile("C:\\Work\\page.jpg", dib, c.quality), kIjlOk);
+
+    Dib same = toDib(written, 0, true);
+    const Encoded without = writeMemory(same, c.quality);
+    ASSERT_EQ(without.status, kIjlOk);
+    EXPECT_EQ(hostFile("page.jpg"), without.jpeg);
+    EXPECT_EQ(scope_.machine().workAhead().used(), c.used ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeAhead,
+                         testing::Values(AheadCase{"TheSamePixelsBottomUp", 90, 90, false, true, true},
+                                         AheadCase{"TheSamePixelsTopDown", 90, 90, false, false, true},
+                                         AheadCase{"OneByteOff", 90, 90, true, true, false},
+                                         AheadCase{"AnotherQuality", 90, 75, false, true, false}),
+                         caseName<AheadCase>);
+
+TEST(EncodeAheadLife, NothingIsWorkedOutBeforeTheFirstFileWrite) {
+    win32::MachineScope scope;
+    const Picture picture = colourPicture(64, 48);
+    Dib saved = toDib(picture, 0, true);
+    scope.machine().workAhead().pixelsSaved(
+        win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), true});
+    EXPECT_EQ(scope.machine().workAhead().listener().saved, nullptr);
+}
+
+}  // namespace
+}  // namespace ijltest
