@@ -1,5 +1,7 @@
 #include "platform/ijl/EncodeAhead.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -13,6 +15,14 @@
 namespace ijl {
 
 namespace {
+
+void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // One machine's worker and the one picture it compresses.
 class Ahead {
@@ -35,7 +45,7 @@ public:
     void saved(const win32::SavedPixels& pixels) {
         if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return state_ != State::Running; });
+        waitFor(lock, kLongWait, [this] { return state_ != State::Running; });
         const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
         try {
             pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
@@ -73,7 +83,7 @@ public:
             if (state_ == State::Queued) state_ = State::Idle;
             return false;
         }
-        changed_.wait(lock, [this] { return state_ == State::Done; });
+        waitFor(lock, kLongWait, [this] { return state_ == State::Done; });
         state_ = State::Idle;
         if (status_ != kIjlOk) return false;
         out = std::move(result_);
@@ -83,6 +93,21 @@ public:
 
 private:
     enum class State { Idle, Queued, Running, Done };
+
+    // Waits look for a while before they sleep: the other side's next step
+    // is a fraction of a millisecond away, less than what waking a sleeping
+    // thread can take. The state changes under the lock; it is read without.
+    static constexpr std::chrono::microseconds kLongWait{2000};      // the rest of a compression
+    static constexpr std::chrono::microseconds kNextPageWait{1000};  // the worker, for the next page
+    template <class Ready>
+    void waitFor(std::unique_lock<std::mutex>& lock, std::chrono::microseconds look, Ready ready) {
+        if (ready()) return;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + look;
+        while (!ready() && std::chrono::steady_clock::now() < until) pauseBriefly();
+        lock.lock();
+        changed_.wait(lock, ready);
+    }
 
     static bool samePixels(const BgrPicture& picture, const BgrPicture& kept) {
         const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
@@ -94,7 +119,7 @@ private:
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return stopping_ || state_ == State::Queued; });
+            waitFor(lock, kNextPageWait, [this] { return stopping_ || state_ == State::Queued; });
             if (stopping_) return;
             state_ = State::Running;
             const BgrPicture picture = picture_;
@@ -113,8 +138,8 @@ private:
     int quality_ = 0;  // of the last compression into a file; 0 before the first
     std::mutex mutex_;
     std::condition_variable changed_;
-    State state_ = State::Idle;
-    bool stopping_ = false;
+    std::atomic<State> state_ = State::Idle;
+    std::atomic<bool> stopping_ = false;
     std::vector<unsigned char> pixels_;
     BgrPicture picture_;
     int jobQuality_ = 0;

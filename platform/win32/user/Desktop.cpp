@@ -262,11 +262,12 @@ void Desktop::composeVisible(Window& w, const pixels::Rect& limit) {
     }
 
     std::vector<std::pair<int, int>> spans;
+    std::vector<std::pair<int, int>> next;  // kept across rows: no allocation per row
     for (int y = area.top; y < area.bottom; ++y) {
         spans.assign(1, {area.left, area.right});
         for (const auto& r : above) {
             if (y < r.top || y >= r.bottom) continue;
-            std::vector<std::pair<int, int>> next;
+            next.clear();
             for (auto [a, b] : spans) {
                 if (r.right <= a || r.left >= b) {
                     next.emplace_back(a, b);
