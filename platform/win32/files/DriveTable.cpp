@@ -156,14 +156,21 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
 
-    // The path as spelled, when it exists, is its own resolution: one stat.
+    // The path as spelled, when it exists, is its own resolution: one stat,
+    // from the drive's folder (opened once, as every change starts there).
     std::string exact = best->host.string();
+    const std::size_t relativeAt = exact.size() + 1;
     for (std::size_t i = first; i < n; ++i) {
         exact += '/';
         exact += utf16ToUtf8(parsed->components[i]);
     }
+    const bool fromRoot = best->rootFd >= 0 && n > first;
+    const auto statBeneath = [&](const std::string& path, struct stat& out) {
+        if (!fromRoot || path.size() < relativeAt) return ::stat(path.c_str(), &out);
+        return ::fstatat(best->rootFd, path.c_str() + relativeAt, &out, 0);
+    };
     struct stat st {};
-    if (::stat(exact.c_str(), &st) == 0) {
+    if (statBeneath(exact, st) == 0) {
         r.exists = !spares_.isSpare(exact);
         r.host = std::move(exact);
         r.parentExists = true;
@@ -177,12 +184,13 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     if (n > first) {
         const std::size_t slash = exact.rfind('/');
         const std::string folder = exact.substr(0, slash);
-        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool atRoot = folder.size() < relativeAt;
+        if ((atRoot && fromRoot ? ::fstat(best->rootFd, &st) : statBeneath(folder, st)) == 0 && S_ISDIR(st.st_mode)) {
             r.parentExists = true;
             const auto onDisk = index_.find(folder, parsed->components[n - 1], nanosOf(st.st_mtim));
             r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
             r.absent = !onDisk;
-            r.statted = onDisk && ::stat(r.host.c_str(), &st) == 0;
+            r.statted = onDisk && statBeneath(r.host.string(), st) == 0;
             if (r.statted) r.st = st;
             r.exists = r.statted && !spares_.isSpare(r.host);
             return r;
