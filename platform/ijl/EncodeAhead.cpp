@@ -66,8 +66,10 @@ public:
         changed_.notify_all();
     }
 
-    // On the machine's thread: the job's result, when it is for `picture`.
-    bool take(const BgrPicture& picture, int quality, std::vector<unsigned char>& out) {
+    // On the machine's thread: whether the job is the compression of
+    // `picture` at `quality`. A job for other pixels is dropped.
+    bool match(const BgrPicture& picture, int quality) {
+        matched_ = false;
         std::unique_lock lock(mutex_);
         if (state_ == State::Idle || quality != jobQuality_ || picture.width != picture_.width ||
             picture.height != picture_.height)
@@ -83,6 +85,15 @@ public:
             if (state_ == State::Queued) state_ = State::Idle;
             return false;
         }
+        matched_ = true;
+        return true;
+    }
+
+    // The matched job's result, once it is done; false when it failed.
+    bool take(std::vector<unsigned char>& out) {
+        if (!matched_) return false;
+        matched_ = false;
+        std::unique_lock lock(mutex_);
         waitFor(lock, kLongWait, [this] { return state_ == State::Done; });
         state_ = State::Idle;
         if (status_ != kIjlOk) return false;
@@ -104,7 +115,11 @@ private:
         if (ready()) return;
         lock.unlock();
         const auto until = std::chrono::steady_clock::now() + look;
-        while (!ready() && std::chrono::steady_clock::now() < until) pauseBriefly();
+        for (unsigned spins = 1; !ready(); ++spins) {
+            pauseBriefly();
+            // The clock is read now and then, not at every look.
+            if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+        }
         lock.lock();
         changed_.wait(lock, ready);
     }
@@ -135,7 +150,8 @@ private:
         }
     }
 
-    int quality_ = 0;  // of the last compression into a file; 0 before the first
+    int quality_ = 0;       // of the last compression into a file; 0 before the first
+    bool matched_ = false;  // the job is for the compression asked for now
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<State> state_ = State::Idle;
@@ -166,13 +182,19 @@ Ahead* aheadOf(win32::Machine& machine) {
 
 }  // namespace
 
-bool takeEncodedAhead(win32::Machine& machine, const BgrPicture& picture, int quality,
-                      std::vector<unsigned char>& out) {
+bool encodingAhead(win32::Machine& machine, const BgrPicture& picture, int quality) {
     Ahead* ahead = aheadOf(machine);
     if (ahead == nullptr) return false;
-    const bool taken = ahead->take(picture, quality, out);
+    const bool matched = ahead->match(picture, quality);
     ahead->setQuality(quality);
-    if (taken) machine.workAhead().noteUsed();
+    return matched;
+}
+
+bool takeEncodedAhead(win32::Machine& machine, std::vector<unsigned char>& out) {
+    win32::WorkAhead& work = machine.workAhead();
+    if (work.listener().saved != &onSaved) return false;
+    const bool taken = static_cast<Ahead*>(work.listener().context)->take(out);
+    if (taken) work.noteUsed();
     return taken;
 }
 

@@ -16,9 +16,12 @@ class Machine;
 
 namespace ijl {
 
-// Gives the compression of `picture` at `quality` when it was worked out
-// ahead on `machine` (waiting for it to end), and notes the quality for the
-// next. False when there is none for these pixels: the caller compresses.
-bool takeEncodedAhead(win32::Machine& machine, const BgrPicture& picture, int quality, std::vector<unsigned char>& out);
+// Whether the compression of `picture` at `quality` is being worked out
+// ahead on `machine`; notes the quality for the next pixels saved.
+bool encodingAhead(win32::Machine& machine, const BgrPicture& picture, int quality);
+
+// Its result, once encodingAhead said so (waiting for it to end); false
+// when it failed, and the caller compresses.
+bool takeEncodedAhead(win32::Machine& machine, std::vector<unsigned char>& out);
 
 }  // namespace ijl

@@ -84,10 +84,20 @@ IjlStatus readWholeFile(const char* path, std::vector<unsigned char>& contents) 
     }
 }
 
-IjlStatus writeWholeFile(const char* path, std::span<const unsigned char> data) {
-    OpenFile file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0));
-    if (!file.isOpen()) {
-        return kIjlCannotOpenFile;
+namespace {
+
+// Writes `data` (the produced data when there is none) into the open file.
+IjlStatus writeOpen(const char* path, OpenFile& file, std::span<const unsigned char> data,
+                    const std::function<IjlStatus(std::vector<unsigned char>&)>* produce) {
+    std::vector<unsigned char> produced;
+    if (produce != nullptr) {
+        const IjlStatus made = (*produce)(produced);
+        if (made != kIjlOk) {
+            file.close();
+            DeleteFileA(path);
+            return made;
+        }
+        data = produced;
     }
     const IjlStatus written = writeAll(file.handle(), data);
     // A failed close may mean the data never reached the disk.
@@ -97,6 +107,28 @@ IjlStatus writeWholeFile(const char* path, std::span<const unsigned char> data) 
         return kIjlFileWriteError;
     }
     return kIjlOk;
+}
+
+HANDLE createForWriting(const char* path) {
+    return CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0);
+}
+
+}  // namespace
+
+IjlStatus writeWholeFile(const char* path, std::span<const unsigned char> data) {
+    OpenFile file(createForWriting(path));
+    if (!file.isOpen()) {
+        return kIjlCannotOpenFile;
+    }
+    return writeOpen(path, file, data, nullptr);
+}
+
+IjlStatus writeWholeFile(const char* path, const std::function<IjlStatus(std::vector<unsigned char>&)>& produce) {
+    OpenFile file(createForWriting(path));
+    if (!file.isOpen()) {
+        return kIjlCannotOpenFile;
+    }
+    return writeOpen(path, file, {}, &produce);
 }
 
 }  // namespace ijl

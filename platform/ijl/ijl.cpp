@@ -140,10 +140,16 @@ IjlStatus writePicture(JPEG_CORE_PROPERTIES& record, bool toFile) {
         if (record.JPGFile == nullptr) {
             return kIjlNullPointer;
         }
-        std::vector<unsigned char> data;
         win32::Machine* machine = win32::Machine::current();
-        const bool ahead = machine != nullptr && ijl::takeEncodedAhead(*machine, source, record.jquality, data);
-        const IjlStatus encoded = ahead ? kIjlOk : ijl::encodeToBuffer(source, record.jquality, data);
+        if (machine != nullptr && ijl::encodingAhead(*machine, source, record.jquality)) {
+            // Being compressed already: the file is opened meanwhile.
+            const int quality = record.jquality;
+            return ijl::writeWholeFile(record.JPGFile, [&](std::vector<unsigned char>& data) {
+                return ijl::takeEncodedAhead(*machine, data) ? kIjlOk : ijl::encodeToBuffer(source, quality, data);
+            });
+        }
+        std::vector<unsigned char> data;
+        const IjlStatus encoded = ijl::encodeToBuffer(source, record.jquality, data);
         return encoded != kIjlOk ? encoded : ijl::writeWholeFile(record.JPGFile, data);
     }
     if (record.JPGBytes == nullptr) {

@@ -30,10 +30,10 @@ struct AheadCase {
     bool used;          // the result worked out ahead is taken
 };
 
-class EncodeAhead : public IjlParamTest<AheadCase> {
+class EncodeAheadFiles : public IjlTest {
 protected:
     void SetUp() override {
-        IjlParamTest::SetUp();
+        IjlTest::SetUp();
         char pattern[] = "/tmp/ijl-ahead-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder_ = pattern;
@@ -62,6 +62,8 @@ protected:
     fs::path folder_;
     win32::MachineScope scope_;
 };
+
+class EncodeAhead : public EncodeAheadFiles, public testing::WithParamInterface<AheadCase> {};
 
 TEST_P(EncodeAhead, GivesTheFileWrittenWithout) {
     const AheadCase& c = GetParam();
@@ -94,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeAhead,
                                          AheadCase{"OneByteOff", 90, 90, true, true, false},
                                          AheadCase{"AnotherQuality", 90, 75, false, true, false}),
                          caseName<AheadCase>);
+
+// The file is opened while the pixels are being compressed: one that
+// cannot be made fails the write as it would without.
+TEST_F(EncodeAheadFiles, AFileThatCannotBeMadeFailsTheWriteAndTheNextPageStillGainsFromIt) {
+    Dib first = toDib(greyPicture(320, 240), 0, true);
+    ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
+    Dib dib = toDib(colourPicture(320, 240), 0, true);
+    const win32::SavedPixels saved{dib.bytes.data(), dib.width, dib.height, dib.stride(), true};
+    scope_.machine().workAhead().pixelsSaved(saved);
+    EXPECT_EQ(writeFile("C:\\Work\\missing\\page.jpg", dib, 90), kIjlCannotOpenFile);
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+
+    scope_.machine().workAhead().pixelsSaved(saved);
+    ASSERT_EQ(writeFile("C:\\Work\\page.jpg", dib, 90), kIjlOk);
+    const Encoded without = writeMemory(dib, 90);
+    EXPECT_EQ(hostFile("page.jpg"), without.jpeg);
+    EXPECT_EQ(scope_.machine().workAhead().used(), 1u);
+}
 
 TEST(EncodeAheadLife, NothingIsWorkedOutBeforeTheFirstFileWrite) {
     win32::MachineScope scope;
