@@ -1,8 +1,11 @@
 #include "platform/ijl/EncodeAhead.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -27,7 +30,21 @@ void pauseBriefly() {
 // One machine's worker and the one picture it compresses.
 class Ahead {
 public:
-    Ahead() : worker_([this] { work(); }) {}
+    Ahead() {
+        // The worker takes no signals: they stay the machine's thread's, in
+        // the order they come. It is made with all of them blocked, so that
+        // none reaches it before it could block them itself.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            worker_ = std::thread([this] { work(); });
+        } catch (...) {
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+            throw;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
     ~Ahead() {
         {
             std::lock_guard lock(mutex_);
@@ -161,7 +178,7 @@ private:
     int jobQuality_ = 0;
     std::vector<unsigned char> result_;
     IjlStatus status_ = kIjlOk;
-    std::thread worker_;  // last: it starts once everything else is made
+    std::thread worker_;  // started once everything else is made
 };
 
 void onSaved(void* context, const win32::SavedPixels& pixels) { static_cast<Ahead*>(context)->saved(pixels); }

@@ -165,12 +165,20 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
         exact += utf16ToUtf8(parsed->components[i]);
     }
     const bool fromRoot = best->rootFd >= 0 && n > first;
-    const auto statBeneath = [&](const std::string& path, struct stat& out) {
-        if (!fromRoot || path.size() < relativeAt) return ::stat(path.c_str(), &out);
-        return ::fstatat(best->rootFd, path.c_str() + relativeAt, &out, 0);
+    const auto statBeneath = [&](const std::string& path, struct stat& out, int flags = 0) {
+        if (!fromRoot || path.size() < relativeAt)
+            return flags == 0 ? ::stat(path.c_str(), &out) : ::lstat(path.c_str(), &out);
+        return ::fstatat(best->rootFd, path.c_str() + relativeAt, &out, flags);
     };
+    // The entry first: unless it is a link, that is also where it leads.
     struct stat st {};
-    if (statBeneath(exact, st) == 0) {
+    bool found = false;
+    if (statBeneath(exact, r.entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        r.entryStatted = true;
+        found = !S_ISLNK(r.entry.st_mode) ? (st = r.entry, true) : statBeneath(exact, st) == 0;
+        if (!found) r.entryStatted = false;  // a link that leads nowhere: looked at anew below
+    }
+    if (found) {
         r.exists = !spares_.isSpare(exact);
         r.host = std::move(exact);
         r.parentExists = true;

@@ -83,6 +83,10 @@ public:
         bool absent = false;                    // no entry of any kind has the last name (the folder index says so)
         bool statted = false;                   // `st` is the status of `host` (links followed), taken by the look-up
         struct stat st {};
+        // `entry` is the status of the entry itself (a link not followed),
+        // taken by the look-up of the path as spelled.
+        bool entryStatted = false;
+        struct stat entry {};
     };
 
     // Resolves each component without regard to letter case, keeping the

@@ -150,6 +150,12 @@ bool deniedByPermissions(Machine& m, int folderFd, const struct stat* entry) {
 // The entry a change would act on, as the machine sees it: a spare file
 // kept for reuse is no entry.
 bool entryStatus(Machine& m, const files::EntryFolder& folder, const Target& t, struct stat& st) {
+    // The look-up took it already, through folders that the folder opened
+    // beneath the drive shows hold no link.
+    if (t.resolved->entryStatted) {
+        st = t.resolved->entry;
+        return !m.drives().spares().isSpare(t.resolved->host);
+    }
     return folder.status(st) && !m.drives().spares().isSpare(t.resolved->host);
 }
 
