@@ -11,6 +11,8 @@
 #include <new>
 #include <thread>
 
+#include <turbojpeg.h>
+
 #include "platform/ijl/Encoder.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/WorkAhead.h"
@@ -46,6 +48,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     ~Ahead() {
+        if (converter_ != nullptr) tjDestroy(converter_);
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -78,9 +81,12 @@ public:
         }
         picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
         jobQuality_ = quality_;
+        planar_ = preparePlanes(pixels.width, pixels.height);
+        bandsReady_ = 0;
         state_ = State::Queued;
         lock.unlock();
         changed_.notify_all();
+        if (planar_) convertBands();
     }
 
     // On the machine's thread: whether the job is the compression of
@@ -141,6 +147,53 @@ private:
         changed_.wait(lock, ready);
     }
 
+    // Pictures the encoder takes in whole 16-row bands are converted to Y,
+    // Cb and Cr here, band after band, while the worker compresses the
+    // bands done: the conversion is the library's own, so the data are
+    // those of a compression from the pixels.
+    bool preparePlanes(int width, int height) {
+        if (converter_ == nullptr || width % 16 != 0 || height % 16 != 0) return false;
+        const auto w = static_cast<std::size_t>(width);
+        const auto h = static_cast<std::size_t>(height);
+        try {
+            y_.resize(w * h);
+            cb_.resize(w / 2 * (h / 2));
+            cr_.resize(w / 2 * (h / 2));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        planes_ = YccPlanes{y_.data(), cb_.data(), cr_.data(), width, height, w, w / 2};
+        return true;
+    }
+
+    void convertBands() {
+        const std::size_t rowBytes = static_cast<std::size_t>(picture_.width) * 3;
+        int strides[3] = {static_cast<int>(planes_.yStride), static_cast<int>(planes_.cStride),
+                          static_cast<int>(planes_.cStride)};
+        for (int band = 0; band * 16 < picture_.height; ++band) {
+            unsigned char* into[3] = {planes_.y + planes_.yStride * static_cast<std::size_t>(band) * 16,
+                                      planes_.cb + planes_.cStride * static_cast<std::size_t>(band) * 8,
+                                      planes_.cr + planes_.cStride * static_cast<std::size_t>(band) * 8};
+            if (tjEncodeYUVPlanes(converter_, pixels_.data() + rowBytes * static_cast<std::size_t>(band) * 16,
+                                  picture_.width, static_cast<int>(rowBytes), 16, TJPF_BGR, into, strides, TJSAMP_420,
+                                  0) != 0) {
+                bandsReady_.store(-1, std::memory_order_release);
+                return;
+            }
+            bandsReady_.store(band + 1, std::memory_order_release);
+        }
+    }
+
+    // On the worker: band `band` converted; false when the conversion failed.
+    bool bandReady(int band) const {
+        for (;;) {
+            const int ready = bandsReady_.load(std::memory_order_acquire);
+            if (ready < 0) return false;
+            if (ready > band) return true;
+            pauseBriefly();
+        }
+    }
+
     static bool samePixels(const BgrPicture& picture, const BgrPicture& kept) {
         const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
         for (int y = 0; y < picture.height; ++y)
@@ -156,9 +209,14 @@ private:
             state_ = State::Running;
             const BgrPicture picture = picture_;
             const int quality = jobQuality_;
+            const bool planar = planar_;
             lock.unlock();
             std::vector<unsigned char> result;
-            const IjlStatus status = encodeToBuffer(picture, quality, result);
+            IjlStatus status = kIjlEncoderFailed;
+            if (planar)
+                status = encodePlanesToBuffer(
+                    planes_, quality, [this](int band) { return bandReady(band); }, result);
+            if (status != kIjlOk) status = encodeToBuffer(picture, quality, result);
             lock.lock();
             result_ = std::move(result);
             status_ = status;
@@ -175,6 +233,13 @@ private:
     std::atomic<bool> stopping_ = false;
     std::vector<unsigned char> pixels_;
     BgrPicture picture_;
+    // The job's Y, Cb and Cr, converted by the machine's thread as the
+    // worker goes; bandsReady_ counts the bands done, -1 after a failure.
+    tjhandle converter_ = tjInitCompress();
+    bool planar_ = false;
+    std::vector<unsigned char> y_, cb_, cr_;
+    YccPlanes planes_;
+    std::atomic<int> bandsReady_ = 0;
     int jobQuality_ = 0;
     std::vector<unsigned char> result_;
     IjlStatus status_ = kIjlOk;

@@ -117,6 +117,26 @@ void describePicture(jpeg_compress_struct& cinfo, const BgrPicture& picture, int
     jpeg_set_quality(&cinfo, quality, TRUE);
 }
 
+// The same settings for planes already converted to Y, Cb and Cr at 4:2:0:
+// the compression then starts from them.
+void describePlanes(jpeg_compress_struct& cinfo, const YccPlanes& planes, int quality) {
+    cinfo.image_width = static_cast<JDIMENSION>(planes.width);
+    cinfo.image_height = static_cast<JDIMENSION>(planes.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.raw_data_in = TRUE;
+}
+
 IjlStatus encode(const BgrPicture& picture, int quality, Destination& destination) {
     if (picture.width > static_cast<int>(JPEG_MAX_DIMENSION) || picture.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
         return kIjlUnsupported;
@@ -146,7 +166,59 @@ IjlStatus encode(const BgrPicture& picture, int quality, Destination& destinatio
     return kIjlOk;
 }
 
+IjlStatus encodePlanes(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
+                       Destination& destination) {
+    if (planes.width % 16 != 0 || planes.height % 16 != 0 || planes.width > static_cast<int>(JPEG_MAX_DIMENSION) ||
+        planes.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
+        return kIjlUnsupported;
+    }
+    destination.manager.init_destination = startDestination;
+    destination.manager.empty_output_buffer = extendDestination;
+    destination.manager.term_destination = finishDestination;
+
+    ErrorTrap trap;
+    trap.errorStatus = kIjlEncoderFailed;
+    jpeg_compress_struct cinfo{};
+    cinfo.err = armErrorTrap(trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        return trap.status;
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &destination.manager;
+    describePlanes(cinfo, planes, quality);
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW yRows[16], cbRows[8], crRows[8];
+    JSAMPARRAY bands[3] = {yRows, cbRows, crRows};
+    for (int band = 0; band * 16 < planes.height; ++band) {
+        if (!bandReady(band)) {
+            jpeg_destroy_compress(&cinfo);
+            return kIjlEncoderFailed;
+        }
+        for (int r = 0; r < 16; ++r) yRows[r] = planes.y + planes.yStride * static_cast<std::size_t>(band * 16 + r);
+        for (int r = 0; r < 8; ++r) {
+            cbRows[r] = planes.cb + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+            crRows[r] = planes.cr + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+        }
+        jpeg_write_raw_data(&cinfo, bands, 16);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return kIjlOk;
+}
+
 }  // namespace
+
+IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
+                               std::vector<unsigned char>& out) {
+    Destination destination{};
+    destination.growable = &out;
+    const IjlStatus status = encodePlanes(planes, quality, bandReady, destination);
+    if (status != kIjlOk) {
+        out.clear();
+    }
+    return status;
+}
 
 IjlStatus encodeIntoBlock(const BgrPicture& picture, int quality, unsigned char* block, std::size_t capacity,
                           std::size_t& length) {

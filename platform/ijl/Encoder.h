@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/ijl/BgrPicture.h"
@@ -18,5 +19,24 @@ IjlStatus encodeIntoBlock(const BgrPicture& picture, int quality, unsigned char*
 
 // Encodes into `out`, which grows as needed and ends up holding exactly the data.
 IjlStatus encodeToBuffer(const BgrPicture& picture, int quality, std::vector<unsigned char>& out);
+
+// A picture already converted the way the encoder converts it: Y at full
+// size, Cb and Cr halved each way, each plane top-down. Width and height
+// are multiples of 16.
+struct YccPlanes {
+    unsigned char* y = nullptr;
+    unsigned char* cb = nullptr;
+    unsigned char* cr = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t yStride = 0;
+    std::size_t cStride = 0;
+};
+
+// The same data as encodeToBuffer gives for the picture the planes were
+// converted from. `bandReady(n)` waits for the n-th 16 rows (8 of each
+// chroma plane) to be converted, false when they never will be.
+IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
+                               std::vector<unsigned char>& out);
 
 }  // namespace ijl
