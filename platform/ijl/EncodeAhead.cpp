@@ -1,6 +1,7 @@
 #include "platform/ijl/EncodeAhead.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,29 +33,27 @@ void pauseBriefly() {
 // One machine's worker and the one picture it compresses.
 class Ahead {
 public:
-    Ahead() {
-        // The worker takes no signals: they stay the machine's thread's, in
-        // the order they come. It is made with all of them blocked, so that
-        // none reaches it before it could block them itself.
+    // With a third core to spare, the conversion runs on a thread of its own.
+    explicit Ahead(bool convertApart) {
+        // The threads take no signals: they stay the machine's thread's, in
+        // the order they come. They are made with all of them blocked, so
+        // that none reaches them before they could block them themselves.
         sigset_t all, before;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             worker_ = std::thread([this] { work(); });
+            if (convertApart && converter_ != nullptr) convertThread_ = std::thread([this] { convertJobs(); });
         } catch (...) {
+            stop();
             pthread_sigmask(SIG_SETMASK, &before, nullptr);
             throw;
         }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
     ~Ahead() {
+        stop();
         if (converter_ != nullptr) tjDestroy(converter_);
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        worker_.join();
     }
     Ahead(const Ahead&) = delete;
     Ahead& operator=(const Ahead&) = delete;
@@ -65,7 +64,7 @@ public:
     void saved(const win32::SavedPixels& pixels) {
         if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
         std::unique_lock lock(mutex_);
-        waitFor(lock, kLongWait, [this] { return state_ != State::Running; });
+        waitFor(lock, kLongWait, [this] { return state_ != State::Running && !convertQueued_ && !converting_; });
         const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
         try {
             pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
@@ -86,7 +85,15 @@ public:
         state_ = State::Queued;
         lock.unlock();
         changed_.notify_all();
-        if (planar_) convertBands();
+        if (!planar_) return;
+        if (convertThread_.joinable()) {
+            lock.lock();
+            convertQueued_ = true;
+            lock.unlock();
+            changed_.notify_all();
+        } else {
+            convertBands();
+        }
     }
 
     // On the machine's thread: whether the job is the compression of
@@ -188,7 +195,7 @@ private:
     bool bandReady(int band) const {
         for (;;) {
             const int ready = bandsReady_.load(std::memory_order_acquire);
-            if (ready < 0) return false;
+            if (ready < 0 || stopping_) return false;
             if (ready > band) return true;
             pauseBriefly();
         }
@@ -199,6 +206,34 @@ private:
         for (int y = 0; y < picture.height; ++y)
             if (std::memcmp(picture.row(y), kept.row(y), rowBytes) != 0) return false;
         return true;
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        if (convertThread_.joinable()) convertThread_.join();
+    }
+
+    void convertJobs() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            waitFor(lock, kNextPageWait, [this] { return stopping_ || convertQueued_; });
+            if (stopping_) {
+                bandsReady_.store(-1, std::memory_order_release);  // a compression waiting for bands gives up
+                return;
+            }
+            convertQueued_ = false;
+            converting_ = true;
+            lock.unlock();
+            convertBands();
+            lock.lock();
+            converting_ = false;
+            changed_.notify_all();
+        }
     }
 
     void work() {
@@ -240,21 +275,35 @@ private:
     std::vector<unsigned char> y_, cb_, cr_;
     YccPlanes planes_;
     std::atomic<int> bandsReady_ = 0;
+    std::atomic<bool> convertQueued_ = false;  // for the converting thread, when there is one
+    std::atomic<bool> converting_ = false;
     int jobQuality_ = 0;
     std::vector<unsigned char> result_;
     IjlStatus status_ = kIjlOk;
-    std::thread worker_;  // started once everything else is made
+    std::thread worker_;  // both started once everything else is made
+    std::thread convertThread_;
 };
 
 void onSaved(void* context, const win32::SavedPixels& pixels) { static_cast<Ahead*>(context)->saved(pixels); }
 void onRelease(void* context) { delete static_cast<Ahead*>(context); }
 
+// The cores this process may run on.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 Ahead* aheadOf(win32::Machine& machine) {
     win32::WorkAhead& work = machine.workAhead();
     if (work.listener().saved == &onSaved) return static_cast<Ahead*>(work.listener().context);
+    // On one core, work ahead would only take turns with the work it is for.
+    static const int cores = usableCores();
+    if (cores < 2) return nullptr;
     Ahead* made = nullptr;
     try {
-        made = new Ahead();
+        made = new Ahead(cores >= 3);
     } catch (const std::exception&) {
         return nullptr;  // no thread to be had: everything is compressed in place
     }
