@@ -20,9 +20,9 @@ esac
 
 packages=(
   g++ cmake make pkg-config
-  libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core libpng-dev
   libcli11-dev
-  libgtest-dev libbenchmark-dev libturbojpeg0-dev
+  libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
   libjpeg-turbo-progs imagemagick
   libuchardet-dev
