@@ -155,7 +155,7 @@ private:
     }
 
     // Pictures the encoder takes in whole 16-row bands are converted to Y,
-    // Cb and Cr here, band after band, while the worker compresses the
+    // Cb and Cr first, band after band, while the worker compresses the
     // bands done: the conversion is the library's own, so the data are
     // those of a compression from the pixels.
     bool preparePlanes(int width, int height) {
@@ -251,7 +251,7 @@ private:
             if (planar)
                 status = encodePlanesToBuffer(
                     planes_, quality, [this](int band) { return bandReady(band); }, result);
-            if (status != kIjlOk) status = encodeToBuffer(picture, quality, result);
+            if (status != kIjlOk && !stopping_) status = encodeToBuffer(picture, quality, result);
             lock.lock();
             result_ = std::move(result);
             status_ = status;
@@ -268,8 +268,9 @@ private:
     std::atomic<bool> stopping_ = false;
     std::vector<unsigned char> pixels_;
     BgrPicture picture_;
-    // The job's Y, Cb and Cr, converted by the machine's thread as the
-    // worker goes; bandsReady_ counts the bands done, -1 after a failure.
+    // The job's Y, Cb and Cr, converted (by the converting thread, or by the
+    // machine's thread when there is none) as the worker goes; bandsReady_
+    // counts the bands done, -1 after a failure.
     tjhandle converter_ = tjInitCompress();
     bool planar_ = false;
     std::vector<unsigned char> y_, cb_, cr_;
