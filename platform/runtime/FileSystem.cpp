@@ -124,17 +124,37 @@ void Kill(const std::u16string& path) {
     if (!DeleteFileA(ansi(path).c_str())) raiseFileError(GetLastError());
 }
 
-std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
+// Opens the file, sizes a buffer with `allocate(size)` and reads it whole.
+template <class Allocate>
+static void readWhole(const std::u16string& path, Allocate allocate) {
     FileHandle f;
     f.h = CreateFileA(ansi(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
     if (f.h == INVALID_HANDLE_VALUE) raiseFileError(GetLastError());
     DWORD high = 0;
     const DWORD low = GetFileSize(f.h, &high);
     if (high != 0 || low > static_cast<DWORD>(std::numeric_limits<std::int32_t>::max())) raiseError(err::kOutOfMemory);
-    std::vector<std::uint8_t> bytes(low);
+    std::uint8_t* into = allocate(static_cast<std::size_t>(low));
     DWORD read = 0;
-    if (low > 0 && (!ReadFile(f.h, bytes.data(), low, &read, nullptr) || read != low)) raiseFileError(GetLastError());
+    if (low > 0 && (!ReadFile(f.h, into, low, &read, nullptr) || read != low)) raiseFileError(GetLastError());
+}
+
+std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
+    std::vector<std::uint8_t> bytes;
+    readWhole(path, [&](std::size_t size) {
+        bytes.resize(size);
+        return bytes.data();
+    });
     return bytes;
+}
+
+FileBytes ReadFileBytes(const std::u16string& path) {
+    FileBytes file;
+    readWhole(path, [&](std::size_t size) {
+        file.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        file.size = size;
+        return file.data.get();
+    });
+    return file;
 }
 
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,14 @@ void MkDir(const std::u16string& path);
 std::int32_t FileLen(const std::u16string& path);
 void Kill(const std::u16string& path);
 std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path);
+// The same bytes in a buffer that is not cleared before the file is read
+// into it, for readers that only look at them.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+};
+FileBytes ReadFileBytes(const std::u16string& path);
 // Writes the file whole beside the path, then puts it in the place of an
 // existing one: a failure leaves the earlier file as it was and nothing else.
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes);

@@ -91,8 +91,8 @@ int PictureObject::height() const {
 }
 
 Picture LoadPicture(const std::u16string& path) {
-    const std::vector<std::uint8_t> bytes = ReadAllBytes(path);
-    return LoadPictureData(bytes);
+    const FileBytes file = ReadFileBytes(path);
+    return LoadPictureData(file.bytes());
 }
 
 Picture LoadPictureData(std::span<const unsigned char> data) {
