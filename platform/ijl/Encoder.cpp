@@ -99,15 +99,16 @@ void finishDestination(j_compress_ptr cinfo) {
     destination.growable->resize(destination.length);  // shrinking never allocates
 }
 
-void describePicture(jpeg_compress_struct& cinfo, const BgrPicture& picture, int quality) {
-    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
-    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+// Baseline JFIF, YCbCr at 4:2:0 (luma at full resolution, both chroma
+// planes halved each way), taken from pixels in `input`'s colours.
+void describe(jpeg_compress_struct& cinfo, int width, int height, J_COLOR_SPACE input, int quality) {
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
+    cinfo.in_color_space = input;
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, JCS_YCbCr);
     cinfo.write_JFIF_header = TRUE;
-    // 4:2:0: luma at full resolution, both chroma planes halved each way.
     cinfo.comp_info[0].h_samp_factor = 2;
     cinfo.comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; ++c) {
@@ -117,94 +118,77 @@ void describePicture(jpeg_compress_struct& cinfo, const BgrPicture& picture, int
     jpeg_set_quality(&cinfo, quality, TRUE);
 }
 
-// The same settings for planes already converted to Y, Cb and Cr at 4:2:0:
-// the compression then starts from them.
-void describePlanes(jpeg_compress_struct& cinfo, const YccPlanes& planes, int quality) {
-    cinfo.image_width = static_cast<JDIMENSION>(planes.width);
-    cinfo.image_height = static_cast<JDIMENSION>(planes.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_YCbCr;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, JCS_YCbCr);
-    cinfo.write_JFIF_header = TRUE;
-    cinfo.comp_info[0].h_samp_factor = 2;
-    cinfo.comp_info[0].v_samp_factor = 2;
-    for (int c = 1; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+bool fitsTheFormat(int width, int height) {
+    return width <= static_cast<int>(JPEG_MAX_DIMENSION) && height <= static_cast<int>(JPEG_MAX_DIMENSION);
+}
+
+// One compression into `destination`: `describe` sets it up, `feed` hands
+// over the picture's data and says false when it cannot.
+template <class Describe, class Feed>
+IjlStatus compress(Destination& destination, Describe describe, Feed feed) {
+    destination.manager.init_destination = startDestination;
+    destination.manager.empty_output_buffer = extendDestination;
+    destination.manager.term_destination = finishDestination;
+
+    ErrorTrap trap;
+    trap.errorStatus = kIjlEncoderFailed;
+    jpeg_compress_struct cinfo{};
+    cinfo.err = armErrorTrap(trap);
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        return trap.status;
     }
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.raw_data_in = TRUE;
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &destination.manager;
+    describe(cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    const bool fed = feed(cinfo);
+    if (fed) jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return fed ? kIjlOk : kIjlEncoderFailed;
 }
 
 IjlStatus encode(const BgrPicture& picture, int quality, Destination& destination) {
-    if (picture.width > static_cast<int>(JPEG_MAX_DIMENSION) || picture.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
-        return kIjlUnsupported;
-    }
-    destination.manager.init_destination = startDestination;
-    destination.manager.empty_output_buffer = extendDestination;
-    destination.manager.term_destination = finishDestination;
-
-    ErrorTrap trap;
-    trap.errorStatus = kIjlEncoderFailed;
-    jpeg_compress_struct cinfo{};
-    cinfo.err = armErrorTrap(trap);
-    if (setjmp(trap.jump) != 0) {
-        jpeg_destroy_compress(&cinfo);
-        return trap.status;
-    }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &destination.manager;
-    describePicture(cinfo, picture, quality);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = picture.row(static_cast<int>(cinfo.next_scanline));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return kIjlOk;
+    if (!fitsTheFormat(picture.width, picture.height)) return kIjlUnsupported;
+    return compress(
+        destination,
+        [&](jpeg_compress_struct& cinfo) { describe(cinfo, picture.width, picture.height, JCS_EXT_BGR, quality); },
+        [&](jpeg_compress_struct& cinfo) {
+            while (cinfo.next_scanline < cinfo.image_height) {
+                JSAMPROW row = picture.row(static_cast<int>(cinfo.next_scanline));
+                jpeg_write_scanlines(&cinfo, &row, 1);
+            }
+            return true;
+        });
 }
 
+// From planes already converted to Y, Cb and Cr, 16 rows (8 of each chroma
+// plane) at a time.
 IjlStatus encodePlanes(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
                        Destination& destination) {
-    if (planes.width % 16 != 0 || planes.height % 16 != 0 || planes.width > static_cast<int>(JPEG_MAX_DIMENSION) ||
-        planes.height > static_cast<int>(JPEG_MAX_DIMENSION)) {
+    if (planes.width % 16 != 0 || planes.height % 16 != 0 || !fitsTheFormat(planes.width, planes.height))
         return kIjlUnsupported;
-    }
-    destination.manager.init_destination = startDestination;
-    destination.manager.empty_output_buffer = extendDestination;
-    destination.manager.term_destination = finishDestination;
-
-    ErrorTrap trap;
-    trap.errorStatus = kIjlEncoderFailed;
-    jpeg_compress_struct cinfo{};
-    cinfo.err = armErrorTrap(trap);
-    if (setjmp(trap.jump) != 0) {
-        jpeg_destroy_compress(&cinfo);
-        return trap.status;
-    }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &destination.manager;
-    describePlanes(cinfo, planes, quality);
-    jpeg_start_compress(&cinfo, TRUE);
-    JSAMPROW yRows[16], cbRows[8], crRows[8];
-    JSAMPARRAY bands[3] = {yRows, cbRows, crRows};
-    for (int band = 0; band * 16 < planes.height; ++band) {
-        if (!bandReady(band)) {
-            jpeg_destroy_compress(&cinfo);
-            return kIjlEncoderFailed;
-        }
-        for (int r = 0; r < 16; ++r) yRows[r] = planes.y + planes.yStride * static_cast<std::size_t>(band * 16 + r);
-        for (int r = 0; r < 8; ++r) {
-            cbRows[r] = planes.cb + planes.cStride * static_cast<std::size_t>(band * 8 + r);
-            crRows[r] = planes.cr + planes.cStride * static_cast<std::size_t>(band * 8 + r);
-        }
-        jpeg_write_raw_data(&cinfo, bands, 16);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return kIjlOk;
+    return compress(
+        destination,
+        [&](jpeg_compress_struct& cinfo) {
+            describe(cinfo, planes.width, planes.height, JCS_YCbCr, quality);
+            cinfo.raw_data_in = TRUE;
+        },
+        [&](jpeg_compress_struct& cinfo) {
+            JSAMPROW yRows[16], cbRows[8], crRows[8];
+            JSAMPARRAY bands[3] = {yRows, cbRows, crRows};
+            for (int band = 0; band * 16 < planes.height; ++band) {
+                if (!bandReady(band)) return false;
+                for (int r = 0; r < 16; ++r)
+                    yRows[r] = planes.y + planes.yStride * static_cast<std::size_t>(band * 16 + r);
+                for (int r = 0; r < 8; ++r) {
+                    cbRows[r] = planes.cb + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+                    crRows[r] = planes.cr + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+                }
+                jpeg_write_raw_data(&cinfo, bands, 16);
+            }
+            return true;
+        });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/WorkAhead.h"
+#include "tests/ijl/FileFixture.h"
 #include "tests/ijl/IjlTest.h"
 #include "tests/ijl/MemoryCalls.h"
 #include "tests/ijl/TestPictures.h"
@@ -30,37 +31,9 @@ struct AheadCase {
     bool used;          // the result worked out ahead is taken
 };
 
-class EncodeAheadFiles : public IjlTest {
+class EncodeAheadFiles : public FileFixture {
 protected:
-    void SetUp() override {
-        IjlTest::SetUp();
-        char pattern[] = "/tmp/ijl-ahead-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        scope_.machine().drives().mount(u"C:\\Work", folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    static int writeFile(const char* path, Dib& dib, int quality) {
-        Record record;
-        record->DIBBytes = dib.bytes.data();
-        record->DIBWidth = dib.width;
-        record->DIBHeight = dib.dibHeight();
-        record->DIBPadBytes = dib.pad;
-        record->JPGWidth = dib.width;
-        record->JPGHeight = dib.height;
-        record->JPGFile = path;
-        record->jquality = quality;
-        return ijl().write(record.get(), kIjlWriteFileImage);
-    }
-
-    std::vector<unsigned char> hostFile(const char* name) const {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path folder_;
-    win32::MachineScope scope_;
+    std::vector<unsigned char> hostFile(const char* name) const { return hostBytes(folder_ / name); }
 };
 
 class EncodeAhead : public EncodeAheadFiles, public testing::WithParamInterface<AheadCase> {};

@@ -11,6 +11,7 @@
 
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
+#include "tests/ijl/FileFixture.h"
 #include "tests/ijl/IjlTest.h"
 #include "tests/ijl/MemoryCalls.h"
 
@@ -19,31 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileModeTest : public IjlTest {
+class FileModeTest : public FileFixture {
 protected:
-    void SetUp() override {
-        IjlTest::SetUp();
-        char pattern[] = "/tmp/ijl-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        scope_.machine().drives().mount(u"C:\\Work", folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     bool folderEmpty() const { return fs::is_empty(folder_); }
-
-    static int writeFile(const char* path, Dib& dib, int quality) {
-        Record record;
-        record->DIBBytes = dib.bytes.data();
-        record->DIBWidth = dib.width;
-        record->DIBHeight = dib.dibHeight();
-        record->DIBPadBytes = dib.pad;
-        record->JPGWidth = dib.width;
-        record->JPGHeight = dib.height;
-        record->JPGFile = path;
-        record->jquality = quality;
-        return ijl().write(record.get(), kIjlWriteFileImage);
-    }
 
     static Parameters readFileParameters(const char* path) {
         Parameters result;
@@ -67,14 +46,6 @@ protected:
         record->DIBChannels = 3;
         return ijl().read(record.get(), kIjlReadFileImage);
     }
-
-    static std::vector<unsigned char> hostBytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    win32::MachineScope scope_;
-    fs::path folder_;
 };
 
 TEST_F(FileModeTest, WrittenFileReadsBack) {
