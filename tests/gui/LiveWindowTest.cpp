@@ -152,6 +152,13 @@ protected:
         xdotool("windowfocus --sync " + std::to_string(now ? now->id : place->id) + " key " + name);
     }
 
+    // The window manager's close request, to the window as it is now, for
+    // the same reason.
+    void requestClose() const {
+        const auto now = x->findWindow("Folivex");
+        x->requestClose(now ? now->id : place->id);
+    }
+
     std::string out() const { return gui_test::slurp(dir / "stdout"); }
 
     // The box that shows this text, laid out as folivex lays it out.
@@ -254,7 +261,7 @@ TEST_F(LiveWindow, StartReturnCloseAndOkGiveThePages) {
     ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
     EXPECT_EQ(out().find("Все пожелания"), std::string::npos);  // nothing more until the window closes
 
-    x->requestClose(place->id);
+    requestClose();
     const auto feedbackBox = boxFor(feedback);
     win32::pixels::Surface shot;
     ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, feedbackBox, &shot); }, 30s)) << out();
@@ -323,7 +330,7 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     EXPECT_EQ(second.days, first.days);
     EXPECT_EQ(first.days, (std::vector<long>{0, 3, 6, 9, 12, 15}));
 
-    x->requestClose(place->id);
+    requestClose();
     ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
     pressKey("Return");
     const auto status = folivex->waitForExit(30s);
@@ -338,7 +345,7 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
 TEST_F(LiveWindow, ClosingTheWindowWhileAMessageIsUpAnswersItThenCloses) {
     startAndReachTheEndMessage();
     if (HasFatalFailure()) return;
-    x->requestClose(place->id);
+    requestClose();
     const auto feedbackBox = boxFor(feedback);
     ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, feedbackBox); }, 30s)) << out();
     EXPECT_TRUE(folivex->running());
