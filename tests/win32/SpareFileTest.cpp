@@ -113,6 +113,15 @@ struct Observer {
     std::function<void(HANDLE h)> look;
 };
 
+// What the first file `pattern` finds says of its size.
+void expectFoundWithSize(const char* pattern, DWORD size) {
+    WIN32_FIND_DATAA d{};
+    const HANDLE find = FindFirstFileA(pattern, &d);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << pattern;
+    FindClose(find);
+    EXPECT_EQ(d.nFileSizeLow, size) << pattern;
+}
+
 class SpareBytesCutOff : public SpareFileTest, public ::testing::WithParamInterface<Observer> {};
 
 TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
@@ -138,22 +147,9 @@ TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, SpareBytesCutOff,
-    ::testing::Values(Observer{"LookUpByPath",
-                               [](HANDLE) {
-                                   WIN32_FIND_DATAA d{};
-                                   const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
-                                   ASSERT_NE(find, INVALID_HANDLE_VALUE);
-                                   FindClose(find);
-                                   EXPECT_EQ(d.nFileSizeLow, 3u);
-                               }},
+    ::testing::Values(Observer{"LookUpByPath", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.jpg", 3); }},
                       Observer{"ListingOfTheFolder",
-                               [](HANDLE) {
-                                   WIN32_FIND_DATAA d{};
-                                   const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.*", &d);
-                                   ASSERT_NE(find, INVALID_HANDLE_VALUE);
-                                   FindClose(find);
-                                   EXPECT_EQ(d.nFileSizeLow, 3u);
-                               }},
+                               [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.*", 3); }},
                       Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
                       Observer{"ReadFromTheStart",
                                [](HANDLE h) {
