@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -62,23 +64,22 @@ public:
 
     // On the machine's thread: the pixels saved become the next job.
     void saved(const win32::SavedPixels& pixels) {
-        if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0) return;
+        if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0 ||
+            pixels.stride < static_cast<std::size_t>(pixels.width) * 3)
+            return;
         std::unique_lock lock(mutex_);
         waitFor(lock, kLongWait, [this] { return state_ != State::Running && !convertQueued_ && !converting_; });
-        const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
-        try {
-            pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
-        } catch (const std::bad_alloc&) {
+        if (pixels.owner) {
+            // Rows nobody writes any more are kept as they are.
+            kept_ = pixels.owner;
+            pixels_ = {};
+            const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+            picture_ = BgrPicture{const_cast<unsigned char*>(pixels.rows), pixels.width, pixels.height,
+                                  pixels.stride - rowBytes, pixels.bottomUp};
+        } else if (!copy(pixels)) {
             state_ = State::Idle;
             return;
         }
-        // Kept top-down, without padding.
-        for (int y = 0; y < pixels.height; ++y) {
-            const int memoryRow = pixels.bottomUp ? pixels.height - 1 - y : y;
-            std::memcpy(pixels_.data() + rowBytes * static_cast<std::size_t>(y),
-                        pixels.rows + pixels.stride * static_cast<std::size_t>(memoryRow), rowBytes);
-        }
-        picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
         jobQuality_ = quality_;
         planar_ = preparePlanes(pixels.width, pixels.height);
         bandsReady_ = 0;
@@ -94,6 +95,24 @@ public:
         } else {
             convertBands();
         }
+    }
+
+    // The caller's rows, kept top-down without padding.
+    bool copy(const win32::SavedPixels& pixels) {
+        kept_.reset();
+        const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+        try {
+            pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int y = 0; y < pixels.height; ++y) {
+            const int memoryRow = pixels.bottomUp ? pixels.height - 1 - y : y;
+            std::memcpy(pixels_.data() + rowBytes * static_cast<std::size_t>(y),
+                        pixels.rows + pixels.stride * static_cast<std::size_t>(memoryRow), rowBytes);
+        }
+        picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
+        return true;
     }
 
     // On the machine's thread: whether the job is the compression of
@@ -174,16 +193,17 @@ private:
     }
 
     void convertBands() {
-        const std::size_t rowBytes = static_cast<std::size_t>(picture_.width) * 3;
+        const int pitch = static_cast<int>(picture_.stride());
         int strides[3] = {static_cast<int>(planes_.yStride), static_cast<int>(planes_.cStride),
                           static_cast<int>(planes_.cStride)};
         for (int band = 0; band * 16 < picture_.height; ++band) {
             unsigned char* into[3] = {planes_.y + planes_.yStride * static_cast<std::size_t>(band) * 16,
                                       planes_.cb + planes_.cStride * static_cast<std::size_t>(band) * 8,
                                       planes_.cr + planes_.cStride * static_cast<std::size_t>(band) * 8};
-            if (tjEncodeYUVPlanes(converter_, pixels_.data() + rowBytes * static_cast<std::size_t>(band) * 16,
-                                  picture_.width, static_cast<int>(rowBytes), 16, TJPF_BGR, into, strides, TJSAMP_420,
-                                  0) != 0) {
+            // A band of rows that run upwards starts in memory at its bottom row.
+            const unsigned char* from = picture_.row(picture_.bottomUp ? band * 16 + 15 : band * 16);
+            if (tjEncodeYUVPlanes(converter_, from, picture_.width, pitch, 16, TJPF_BGR, into, strides, TJSAMP_420,
+                                  picture_.bottomUp ? TJFLAG_BOTTOMUP : 0) != 0) {
                 bandsReady_.store(-1, std::memory_order_release);
                 return;
             }
@@ -266,6 +286,8 @@ private:
     std::condition_variable changed_;
     std::atomic<State> state_ = State::Idle;
     std::atomic<bool> stopping_ = false;
+    // The job's pixels: rows kept from the caller, or a copy of them.
+    std::shared_ptr<const std::uint8_t[]> kept_;
     std::vector<unsigned char> pixels_;
     BgrPicture picture_;
     // The job's Y, Cb and Cr, converted (by the converting thread, or by the

@@ -112,29 +112,21 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     if (!picture) raiseError(err::kInvalidPicture);
     BITMAP bm{};
     if (!GetObjectA(picture->Handle(), static_cast<int>(sizeof bm), &bm)) raiseError(err::kInvalidPicture);
-    // A library that compresses what is saved may start on it now: on the
-    // picture's own rows when they are those of the file (a 24-bit DIB
-    // section's), else on the file's once they are made.
-    win32::Machine* machine = win32::Machine::current();
-    const bool ownRows = bm.bmBits != nullptr && bm.bmBitsPixel == 24;
-    if (machine != nullptr && ownRows) {
-        machine->workAhead().pixelsSaved(win32::SavedPixels{static_cast<const std::uint8_t*>(bm.bmBits), bm.bmWidth,
-                                                            bm.bmHeight, static_cast<std::size_t>(bm.bmWidthBytes),
-                                                            true});
-    }
-    // The file is put together in one buffer that every byte of is written to.
+    // The file is put together in one buffer that every byte of is written
+    // to. Once its rows are in, nothing changes it: a library that
+    // compresses what is saved may start on them at once and keep them.
     const std::size_t size = bmp24FileSize(bm.bmWidth, bm.bmHeight);
-    const auto file = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const std::shared_ptr<std::uint8_t[]> file = std::make_shared_for_overwrite<std::uint8_t[]>(size);
     writeBmp24Header(file.get(), bm.bmWidth, bm.bmHeight);
     BITMAPINFO bi = bitmapInfo24(bm.bmWidth, bm.bmHeight);
     ScreenDC screen;
     if (GetDIBits(screen.dc, picture->Handle(), 0, static_cast<UINT>(bm.bmHeight), file.get() + kBmp24HeaderSize, &bi,
                   DIB_RGB_COLORS) != bm.bmHeight)
         raiseError(err::kInvalidPicture);
-    if (machine != nullptr && !ownRows) {
+    if (win32::Machine* machine = win32::Machine::current()) {
         const std::size_t stride = (static_cast<std::size_t>(bm.bmWidth) * 3 + 3) & ~std::size_t{3};
         machine->workAhead().pixelsSaved(
-            win32::SavedPixels{file.get() + kBmp24HeaderSize, bm.bmWidth, bm.bmHeight, stride, true});
+            win32::SavedPixels{file.get() + kBmp24HeaderSize, bm.bmWidth, bm.bmHeight, stride, true, file});
     }
     WriteAllBytes(path, std::span<const std::uint8_t>(file.get(), size));
 }

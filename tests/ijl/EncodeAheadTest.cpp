@@ -2,10 +2,13 @@
 // the file write that may follow. A file written from them is byte for byte
 // the one written without; any other pixels or quality are compressed as
 // they are, and the result worked out ahead is left unused.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ struct AheadCase {
     int quality;        // of the file written after
     bool otherPixel;    // the file is written from pixels one byte off those saved
     bool saveBottomUp;  // the saved pixels' rows run upwards in memory
+    bool handedOver;    // the caller hands the rows over instead of keeping them
     bool used;          // the result worked out ahead is taken
 };
 
@@ -47,9 +51,17 @@ TEST_P(EncodeAhead, GivesTheFileWrittenWithout) {
     // Saved as a bitmap file holds them: bottom-up rows padded to 4 bytes,
     // or top-down without padding.
     Dib saved = toDib(picture, c.saveBottomUp ? 0 : 4, c.saveBottomUp);
-    scope_.machine().workAhead().pixelsSaved(
-        win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), saved.bottomUp});
-    saved.bytes.assign(saved.bytes.size(), 0);  // what was saved is not kept by the caller
+    if (c.handedOver) {
+        // Rows handed over are the listener's to keep: the caller lets go of them.
+        auto rows = std::make_shared<std::uint8_t[]>(saved.bytes.size());
+        std::copy(saved.bytes.begin(), saved.bytes.end(), rows.get());
+        scope_.machine().workAhead().pixelsSaved(
+            win32::SavedPixels{rows.get(), saved.width, saved.height, saved.stride(), saved.bottomUp, rows});
+    } else {
+        scope_.machine().workAhead().pixelsSaved(
+            win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), saved.bottomUp, nullptr});
+        saved.bytes.assign(saved.bytes.size(), 0);  // what was saved is not kept by the caller
+    }
 
     Picture written = picture;
     if (c.otherPixel) written.bgr.back() ^= 1;
@@ -64,10 +76,13 @@ TEST_P(EncodeAhead, GivesTheFileWrittenWithout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeAhead,
-                         testing::Values(AheadCase{"TheSamePixelsBottomUp", 90, 90, false, true, true},
-                                         AheadCase{"TheSamePixelsTopDown", 90, 90, false, false, true},
-                                         AheadCase{"OneByteOff", 90, 90, true, true, false},
-                                         AheadCase{"AnotherQuality", 90, 75, false, true, false}),
+                         testing::Values(AheadCase{"TheSamePixelsBottomUp", 90, 90, false, true, false, true},
+                                         AheadCase{"TheSamePixelsTopDown", 90, 90, false, false, false, true},
+                                         AheadCase{"TheSamePixelsHandedOverBottomUp", 90, 90, false, true, true, true},
+                                         AheadCase{"TheSamePixelsHandedOverPadded", 90, 90, false, false, true, true},
+                                         AheadCase{"OneByteOff", 90, 90, true, true, false, false},
+                                         AheadCase{"OneByteOffHandedOver", 90, 90, true, true, true, false},
+                                         AheadCase{"AnotherQuality", 90, 75, false, true, false, false}),
                          caseName<AheadCase>);
 
 // The file is opened while the pixels are being compressed: one that
@@ -76,7 +91,7 @@ TEST_F(EncodeAheadFiles, AFileThatCannotBeMadeFailsTheWriteAndTheNextPageStillGa
     Dib first = toDib(greyPicture(320, 240), 0, true);
     ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
     Dib dib = toDib(colourPicture(320, 240), 0, true);
-    const win32::SavedPixels saved{dib.bytes.data(), dib.width, dib.height, dib.stride(), true};
+    const win32::SavedPixels saved{dib.bytes.data(), dib.width, dib.height, dib.stride(), true, nullptr};
     scope_.machine().workAhead().pixelsSaved(saved);
     EXPECT_EQ(writeFile("C:\\Work\\missing\\page.jpg", dib, 90), kIjlCannotOpenFile);
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
@@ -93,7 +108,7 @@ TEST(EncodeAheadLife, NothingIsWorkedOutBeforeTheFirstFileWrite) {
     const Picture picture = colourPicture(64, 48);
     Dib saved = toDib(picture, 0, true);
     scope.machine().workAhead().pixelsSaved(
-        win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), true});
+        win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), true, nullptr});
     EXPECT_EQ(scope.machine().workAhead().listener().saved, nullptr);
 }
 

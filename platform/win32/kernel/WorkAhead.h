@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace win32 {
 
@@ -19,10 +20,14 @@ struct SavedPixels {
     int height = 0;
     std::size_t stride = 0;  // bytes from one row in memory to the next
     bool bottomUp = false;   // the first row in memory is the picture's bottom row
+    // When set, holds the rows, which nobody writes any more: a listener may
+    // keep them through it rather than copy them.
+    std::shared_ptr<const std::uint8_t[]> owner;
 };
 
 struct PixelsListener {
-    // Called on the machine's thread; must not keep `pixels`.
+    // Called on the machine's thread; keeps `pixels.rows` only through
+    // `pixels.owner`.
     void (*saved)(void* context, const SavedPixels& pixels) = nullptr;
     // The listener is dropped: its work ends and `context` goes.
     void (*release)(void* context) = nullptr;
