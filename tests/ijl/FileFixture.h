@@ -28,10 +28,7 @@ protected:
 
     static int writeFile(const char* path, Dib& dib, int quality) {
         Record record;
-        record->DIBBytes = dib.bytes.data();
-        record->DIBWidth = dib.width;
-        record->DIBHeight = dib.dibHeight();
-        record->DIBPadBytes = dib.pad;
+        record.describePixels(dib);
         record->JPGWidth = dib.width;
         record->JPGHeight = dib.height;
         record->JPGFile = path;

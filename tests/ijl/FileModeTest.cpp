@@ -39,10 +39,7 @@ protected:
         Record record;
         record->JPGFile = path;
         record->JPGColor = kIjlColorYCbCr;
-        record->DIBBytes = target.bytes.data();
-        record->DIBWidth = target.width;
-        record->DIBHeight = target.dibHeight();
-        record->DIBPadBytes = target.pad;
+        record.describePixels(target);
         record->DIBChannels = 3;
         return ijl().read(record.get(), kIjlReadFileImage);
     }

@@ -1,5 +1,7 @@
 #include "tests/ijl/IjlModule.h"
 
+#include "tests/ijl/TestPictures.h"
+
 #include <dlfcn.h>
 
 namespace ijltest {
@@ -32,6 +34,13 @@ const IjlModule& ijl() {
 Record::Record()
     : props_(std::make_unique<JPEG_CORE_PROPERTIES>()),
       initStatus_(ijl().loaded() ? ijl().init(props_.get()) : kIjlNotInitialised) {}
+
+void Record::describePixels(Dib& dib) {
+    props_->DIBBytes = dib.bytes.data();
+    props_->DIBWidth = dib.width;
+    props_->DIBHeight = dib.dibHeight();
+    props_->DIBPadBytes = dib.pad;
+}
 
 Record::~Record() {
     if (ijl().loaded()) {

@@ -9,6 +9,8 @@
 
 namespace ijltest {
 
+struct Dib;
+
 struct IjlModule {
     using RecordCall = int (*)(JPEG_CORE_PROPERTIES*);
     using ModeCall = int (*)(JPEG_CORE_PROPERTIES*, int);
@@ -36,6 +38,8 @@ public:
     int initStatus() const { return initStatus_; }
     JPEG_CORE_PROPERTIES* get() { return props_.get(); }
     JPEG_CORE_PROPERTIES* operator->() { return props_.get(); }
+    // The record's pixel block is `dib`'s.
+    void describePixels(Dib& dib);
 
 private:
     std::unique_ptr<JPEG_CORE_PROPERTIES> props_;

@@ -3,22 +3,12 @@
 #include "tests/ijl/IjlModule.h"
 
 namespace ijltest {
-namespace {
-
-void describe(JPEG_CORE_PROPERTIES* record, Dib& dib) {
-    record->DIBBytes = dib.bytes.data();
-    record->DIBWidth = dib.width;
-    record->DIBHeight = dib.dibHeight();
-    record->DIBPadBytes = dib.pad;
-}
-
-}  // namespace
 
 Encoded writeMemory(Dib& dib, int quality, std::size_t capacity) {
     Encoded result;
     std::vector<unsigned char> block(capacity);
     Record record;
-    describe(record.get(), dib);
+    record.describePixels(dib);
     record->JPGWidth = dib.width;
     record->JPGHeight = dib.height;
     record->JPGBytes = block.data();
@@ -54,7 +44,7 @@ int readMemoryPicture(unsigned char* data, std::size_t size, Dib& target, int jp
     record->JPGSizeBytes = static_cast<std::int32_t>(size);
     record->JPGColor = jpgColor;
     record->DIBChannels = 3;
-    describe(record.get(), target);
+    record.describePixels(target);
     return ijl().read(record.get(), kIjlReadMemoryImage);
 }
 

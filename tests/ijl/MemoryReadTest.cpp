@@ -182,10 +182,7 @@ TEST_P(ReadRefusalTest, LeavesThePixelsAlone) {
     record->JPGBytes = jpeg.data();
     record->JPGSizeBytes = static_cast<std::int32_t>(jpeg.size());
     record->JPGColor = kIjlColorYCbCr;
-    record->DIBBytes = target.bytes.data();
-    record->DIBWidth = target.width;
-    record->DIBHeight = target.dibHeight();
-    record->DIBPadBytes = target.pad;
+    record.describePixels(target);
     record->DIBChannels = 3;
     GetParam().change(*record.get());
 

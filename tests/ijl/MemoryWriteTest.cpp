@@ -121,10 +121,7 @@ protected:
     Outcome writeInto(std::size_t capacity) {
         std::vector<unsigned char> block(capacity + kGuardBytes, kGuard);
         Record record;
-        record->DIBBytes = source_.bytes.data();
-        record->DIBWidth = source_.width;
-        record->DIBHeight = source_.dibHeight();
-        record->DIBPadBytes = source_.pad;
+        record.describePixels(source_);
         record->JPGWidth = source_.width;
         record->JPGHeight = source_.height;
         record->JPGBytes = block.data();
@@ -177,10 +174,7 @@ TEST_P(WriteRefusalTest, LeavesTheBlockAlone) {
     Dib source = toDib(colourPicture(101, 50), 1, true);
     std::vector<unsigned char> block(64 * 1024, 0);
     Record record;
-    record->DIBBytes = source.bytes.data();
-    record->DIBWidth = source.width;
-    record->DIBHeight = source.dibHeight();
-    record->DIBPadBytes = source.pad;
+    record.describePixels(source);
     record->JPGWidth = source.width;
     record->JPGHeight = source.height;
     record->JPGBytes = block.data();
