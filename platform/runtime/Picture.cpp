@@ -1,6 +1,5 @@
 #include "platform/runtime/Picture.h"
 
-#include <cstring>
 #include <memory>
 #include <span>
 
@@ -11,6 +10,7 @@
 #include "platform/runtime/ImageScale.h"
 #include "platform/runtime/JpegPicture.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/gdi/DibSections.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/user32.h"
@@ -58,12 +58,9 @@ Picture pictureOf(int width, int height, const void* rows, Depth depth) {
     ScreenDC screen;
     const BITMAPINFO bi = bitmapInfo24(width, height);
     if (depth == Depth::Bits24) {
-        void* bits = nullptr;
-        const HBITMAP bitmap = CreateDIBSection(screen.dc, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+        const HBITMAP bitmap = win32::gdi::dibSectionFromRows(screen.dc, &bi, rows);
         if (bitmap == 0) raiseError(err::kOutOfMemory);
-        auto picture = std::make_shared<PictureObject>(bitmap, true);
-        std::memcpy(bits, rows, bmp24FileSize(width, height) - kBmp24HeaderSize);
-        return picture;
+        return std::make_shared<PictureObject>(bitmap, true);
     }
     const HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, width, height);
     if (bitmap == 0) raiseError(err::kOutOfMemory);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/win32/gdi/Current.h"
+#include "platform/win32/gdi/DibSections.h"
 #include "platform/win32/gdi/SurfaceDC.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/pixels/RowConvert.h"
@@ -22,10 +23,16 @@ bool sizeFits(int width, int height, pixels::Format f) {
     return bytes <= static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max());
 }
 
-HBITMAP addBitmap(Machine& m, int width, int height, pixels::Format f, bool dib) {
+// With `rows`, the bitmap's memory is theirs rather than cleared first.
+HBITMAP addBitmap(Machine& m, int width, int height, pixels::Format f, bool dib, const void* rows = nullptr) {
     auto b = std::make_unique<Bitmap>();
     try {
-        b->surface = pixels::Surface(width, height, f);
+        if (rows == nullptr) {
+            b->surface = pixels::Surface(width, height, f);
+        } else {
+            b->surface = pixels::Surface(width, height, f, pixels::Surface::Uncleared{});
+            std::memcpy(b->surface.bits(), rows, b->surface.byteSize());
+        }
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -64,6 +71,22 @@ std::optional<ScanLines> scanLines(const BITMAPINFOHEADER& h, int width, int hei
 
 }  // namespace
 
+namespace win32::gdi {
+
+HBITMAP dibSectionFromRows(HDC dc, const BITMAPINFO* info, const void* rows) {
+    Machine* m = machine();
+    if (m == nullptr || info == nullptr) return 0;
+    if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    // This machine's DIB sections are 24-bit and bottom-up.
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB)
+        return 0;
+    if (!sizeFits(h.biWidth, h.biHeight, pixels::Format::Bgr24)) return 0;
+    return addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true, rows);
+}
+
+}  // namespace win32::gdi
+
 extern "C" {
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
@@ -98,15 +121,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, LPCV
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
     if (bits != nullptr) *bits = nullptr;
+    if (usage != DIB_RGB_COLORS || section != 0 || offset != 0) return 0;
     Machine* m = gdi::machine();
-    if (m == nullptr || info == nullptr || usage != DIB_RGB_COLORS || section != 0 || offset != 0) return 0;
-    if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    // This machine's DIB sections are 24-bit and bottom-up.
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB)
-        return 0;
-    if (!sizeFits(h.biWidth, h.biHeight, pixels::Format::Bgr24)) return 0;
-    const HBITMAP hb = addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true);
+    const HBITMAP hb = gdi::dibSectionFromRows(dc, info, nullptr);
     if (hb != 0 && bits != nullptr) *bits = lookup<Bitmap>(m, hb)->surface.bits();
     return hb;
 }

@@ -47,6 +47,13 @@ Surface::Surface(int width, int height, Format format)
     if (bits_ == nullptr) throw std::bad_alloc();
 }
 
+Surface::Surface(int width, int height, Format format, Uncleared)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), stride_(strideFor(format, width)) {
+    const std::size_t n = byteSize();
+    bits_ = static_cast<std::uint8_t*>(std::malloc(n == 0 ? 1 : n));
+    if (bits_ == nullptr) throw std::bad_alloc();
+}
+
 Surface::Surface(Surface&& o) noexcept
     : width_(o.width_), height_(o.height_), format_(o.format_), stride_(o.stride_), bits_(o.bits_) {
     o.bits_ = nullptr;

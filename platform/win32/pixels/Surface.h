@@ -43,6 +43,10 @@ public:
     Surface() = default;
     // Owned, zero-filled memory.
     Surface(int width, int height, Format format);
+    struct Uncleared {};
+    // Owned memory that is not cleared: the maker writes every byte of it
+    // before anything reads it.
+    Surface(int width, int height, Format format, Uncleared);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
     Surface(Surface&&) noexcept;
