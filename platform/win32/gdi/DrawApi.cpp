@@ -1,4 +1,7 @@
 // Bit-block transfers, single pixels and filled rectangles.
+#include <algorithm>
+#include <limits>
+
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
 #include "platform/win32/gdi32.h"
@@ -6,13 +9,30 @@
 using namespace win32;
 using win32::gdi::lookup;
 
+namespace {
+
+// The pixels a transfer of width x height at (x, y) reaches.
+pixels::Rect blockAt(int x, int y, int width, int height) {
+    const long long right = static_cast<long long>(x) + width;
+    const long long bottom = static_cast<long long>(y) + height;
+    const auto clamp = [](long long v) {
+        return static_cast<int>(
+            std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return pixels::Rect{std::min(x, clamp(right)), std::min(y, clamp(bottom)), std::max(x, clamp(right)),
+                        std::max(y, clamp(bottom))};
+}
+
+}  // namespace
+
 extern "C" {
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
     Machine* m = gdi::machine();
     DeviceContext* d = lookup<DeviceContext>(m, dest);
     if (m == nullptr || d == nullptr) return FALSE;
-    pixels::Surface* ds = gdi::surfaceOf(*m, *d);
+    const pixels::Rect destBlock = blockAt(x, y, width, height);
+    pixels::Surface* ds = gdi::surfaceOf(*m, *d, &destBlock);
     if (ds == nullptr) return FALSE;
 
     const auto op = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
@@ -22,7 +42,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     if (needsSource) {
         s = lookup<DeviceContext>(m, src);
         if (s == nullptr) return FALSE;
-        ss = gdi::surfaceOf(*m, *s);
+        const pixels::Rect sourceBlock = blockAt(srcX, srcY, width, height);
+        ss = gdi::surfaceOf(*m, *s, &sourceBlock);
         if (ss == nullptr) return FALSE;
     }
     COLORREF brush = RGB(255, 255, 255);
@@ -38,7 +59,8 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     Machine* m = gdi::machine();
     DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (d == nullptr) return CLR_INVALID;
-    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    const pixels::Rect at{x, y, x + 1, y + 1};
+    pixels::Surface* s = gdi::surfaceOf(*m, *d, &at);
     if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
     color &= 0xFFFFFFu;
     s->setPixel(x, y, color);
@@ -50,7 +72,8 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     Machine* m = gdi::machine();
     DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (m == nullptr || d == nullptr) return CLR_INVALID;
-    pixels::Surface* s = gdi::surfaceOf(*m, *d);
+    const pixels::Rect at{x, y, x + 1, y + 1};
+    pixels::Surface* s = gdi::surfaceOf(*m, *d, &at);
     if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
     return s->pixel(x, y);
 }

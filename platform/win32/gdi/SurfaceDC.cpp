@@ -17,17 +17,14 @@ void deleteSurfaceDC(ObjectTable& objects, HDC dc) {
     if (objects.get<DeviceContext>(dc) != nullptr) objects.remove(dc);
 }
 
-pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc) {
+pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc, const pixels::Rect* touched) {
     switch (dc.type) {
     case DeviceContext::Type::Screen:
-        return &machine.desktop().screen();
+        return touched != nullptr ? &machine.desktop().screenAt(*touched) : &machine.desktop().screen();
     case DeviceContext::Type::Surface:
         // A GetDC context of a window reaches the picture through the window,
         // so it draws nothing once the window is destroyed.
-        if (dc.window != 0) {
-            Window* w = machine.desktop().get(dc.window);
-            return w != nullptr ? &w->backing : nullptr;
-        }
+        if (dc.window != 0) return machine.desktop().backingOf(dc.window);
         return dc.target;
     case DeviceContext::Type::Memory: {
         Bitmap* b = machine.objects().get<Bitmap>(dc.bitmap);

@@ -16,6 +16,8 @@ HDC createSurfaceDC(ObjectTable& objects, pixels::Surface* target);
 void deleteSurfaceDC(ObjectTable& objects, HDC dc);
 
 // The surface a DC draws on, or nullptr (a memory DC with no usable bitmap).
-pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc);
+// `touched`, when the call knows it, is the part of it the call reads or
+// draws on.
+pixels::Surface* surfaceOf(Machine& machine, const DeviceContext& dc, const pixels::Rect* touched = nullptr);
 
 }  // namespace win32::gdi

@@ -20,7 +20,44 @@ Desktop::Desktop(ObjectTable& objects)
     raw->visible = true;
 }
 
+pixels::Surface& Desktop::screen() {
+    showPainted();
+    return screen_;
+}
+
+pixels::Surface& Desktop::screenAt(const pixels::Rect& area) {
+    showPaintedIn(area);
+    return screen_;
+}
+
+pixels::Surface* Desktop::backingOf(HWND window) {
+    Window* w = get(window);
+    if (w == nullptr) return nullptr;
+    showPainted(*w);
+    return &w->backing;
+}
+
+void Desktop::showPainted() {
+    for (HWND h : order_)
+        if (Window* w = get(h); w != nullptr && !w->unshown.empty()) showPainted(*w);
+}
+
+void Desktop::showPaintedIn(const pixels::Rect& area) {
+    for (HWND h : order_) {
+        Window* w = get(h);
+        if (w != nullptr && !pixels::intersect(w->unshown, area).empty()) showPainted(*w);
+    }
+}
+
+void Desktop::showPainted(Window& w) {
+    if (w.unshown.empty()) return;
+    const pixels::Rect area = w.unshown;
+    w.unshown = pixels::Rect{};
+    composeVisible(w, area);
+}
+
 void Desktop::growScreen(int width, int height) {
+    showPainted();
     width = std::clamp(width, screen_.width(), kLargestScreen);
     height = std::clamp(height, screen_.height(), kLargestScreen);
     if (width == screen_.width() && height == screen_.height()) return;
@@ -87,6 +124,7 @@ void Desktop::destroy(HWND window) {
         objects_.remove(window);
         return;
     }
+    showPainted();
     Window* w = any;
     const pixels::Rect area = w->screenRect();
     const bool wasVisible = w->visible;
@@ -108,6 +146,7 @@ void Desktop::destroy(HWND window) {
 void Desktop::show(HWND window, bool visible) {
     Window* w = get(window);
     if (w == nullptr || w->visible == visible) return;
+    showPainted();
     w->visible = visible;
     if (visible) {
         invalidate(window);
@@ -123,6 +162,7 @@ void Desktop::show(HWND window, bool visible) {
 void Desktop::move(HWND window, const RECT& rect) {
     Window* w = get(window);
     if (w == nullptr) return;
+    showPainted();
     const pixels::Rect old = w->screenRect();
     const bool resized = (rect.right - rect.left) != w->width() || (rect.bottom - rect.top) != w->height();
     w->rect = rect;
@@ -155,6 +195,7 @@ void Desktop::restack(HWND window) {
 void Desktop::raise(HWND window, bool topmost) {
     Window* w = get(window);
     if (w == nullptr) return;
+    showPainted();
     w->topmost = topmost;
     restack(window);
     if (w->visible) composeVisible(*w, screen_.bounds());
@@ -193,6 +234,7 @@ void Desktop::invalidate(HWND window, const RECT& area) {
 }
 
 void Desktop::present(HWND window) {
+    showPainted();
     if (Window* w = get(window); w != nullptr && w->visible) composeVisible(*w, screen_.bounds());
 }
 
@@ -203,11 +245,16 @@ void Desktop::paintPending() {
 void Desktop::paintNow(HWND window) {
     Window* w = get(window);
     if (w == nullptr || !w->visible || !w->dirty) return;
-    // Only what changed goes to the screen.
+    // Only what changed goes to the screen, when the screen is next used
+    // there. What was painted before and is not shown yet goes first, unless
+    // this painting covers it.
     const pixels::Rect damage = w->damage.empty() ? pixels::Rect{0, 0, w->width(), w->height()} : w->damage;
+    const pixels::Rect area = pixels::intersect(pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top,
+                                                             w->rect.left + damage.right, w->rect.top + damage.bottom},
+                                                w->screenRect());
+    if (!w->unshown.empty() && pixels::intersect(w->unshown, area) != w->unshown) showPainted(*w);
     paintInto(*w);
-    composeVisible(*w, pixels::Rect{w->rect.left + damage.left, w->rect.top + damage.top, w->rect.left + damage.right,
-                                    w->rect.top + damage.bottom});
+    w->unshown = area;
 }
 
 HWND Desktop::windowAt(int x, int y) const {
@@ -287,6 +334,7 @@ void Desktop::composeVisible(Window& w, const pixels::Rect& limit) {
 }
 
 void Desktop::repaintArea(const pixels::Rect& area) {
+    showPainted();
     const pixels::Rect a = pixels::intersect(area, screen_.bounds());
     if (a.empty()) return;
     screen_.fill(a, kBackground);

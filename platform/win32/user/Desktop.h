@@ -1,8 +1,11 @@
 // The screen and the windows on it. There is no compositor: a window paints
 // into the screen when it is shown, moved or repainted, so pixels drawn
-// straight onto the screen stay until a window paints over them. Only the
-// machine's own code uses it: programs go through user32, front ends through
-// Screen.h.
+// straight onto the screen stay until a window paints over them. A window's
+// repainting reaches the screen when the screen is next used where it lies
+// (or a window is shown, moved, restacked or destroyed), as if it had gone
+// there at once; a repainting of the same area before that takes its place.
+// Only the machine's own code uses it: programs go through user32, front
+// ends through Screen.h.
 #pragma once
 
 #include <vector>
@@ -25,7 +28,15 @@ public:
 
     explicit Desktop(ObjectTable& objects);
 
-    pixels::Surface& screen() { return screen_; }
+    // The screen as every window painted it.
+    pixels::Surface& screen();
+    // The same, sure only of the pixels in `area`, which a call is to read
+    // or draw on.
+    pixels::Surface& screenAt(const pixels::Rect& area);
+    pixels::Rect screenBounds() const { return screen_.bounds(); }
+    // The picture of a window that a call is to read or draw on; nullptr
+    // for no such window.
+    pixels::Surface* backingOf(HWND window);
     // Makes the screen at least width x height (up to kLargestScreen each
     // way), as a larger monitor would be; what was shown stays where it was.
     void growScreen(int width, int height);
@@ -71,6 +82,11 @@ private:
     void repaintArea(const pixels::Rect& area);
     void paintInto(Window& w);
     void composeVisible(Window& w, const pixels::Rect& limit);
+    // Puts on the screen what windows painted and did not show yet: all of
+    // it, what lies in `area`, or one window's.
+    void showPainted();
+    void showPaintedIn(const pixels::Rect& area);
+    void showPainted(Window& w);
     void restack(HWND window);
 
     ObjectTable& objects_;

@@ -27,14 +27,14 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD /*data*/, ULONG_PTR /*ex
     if (flags & MOUSEEVENTF_MOVE) {
         if (flags & MOUSEEVENTF_ABSOLUTE) {
             // Absolute coordinates are normalised to 0..65535 across the screen.
-            q.cursor.x = static_cast<LONG>((static_cast<long long>(dx) * m->desktop().screen().width()) / 65536);
-            q.cursor.y = static_cast<LONG>((static_cast<long long>(dy) * m->desktop().screen().height()) / 65536);
+            q.cursor.x = static_cast<LONG>((static_cast<long long>(dx) * m->desktop().screenBounds().width()) / 65536);
+            q.cursor.y = static_cast<LONG>((static_cast<long long>(dy) * m->desktop().screenBounds().height()) / 65536);
         } else {
             q.cursor.x += static_cast<LONG>(static_cast<std::int32_t>(dx));
             q.cursor.y += static_cast<LONG>(static_cast<std::int32_t>(dy));
         }
-        q.cursor.x = std::clamp<LONG>(q.cursor.x, 0, m->desktop().screen().width() - 1);
-        q.cursor.y = std::clamp<LONG>(q.cursor.y, 0, m->desktop().screen().height() - 1);
+        q.cursor.x = std::clamp<LONG>(q.cursor.x, 0, m->desktop().screenBounds().width() - 1);
+        q.cursor.y = std::clamp<LONG>(q.cursor.y, 0, m->desktop().screenBounds().height() - 1);
     }
     for (DWORD button : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
         if (!(flags & button)) continue;
@@ -50,8 +50,8 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD /*data*/, ULONG_PTR /*ex
 BOOL SetCursorPos(int x, int y) {
     Machine* m = Machine::current();
     if (m == nullptr) return FALSE;
-    m->input().cursor.x = std::clamp(x, 0, m->desktop().screen().width() - 1);
-    m->input().cursor.y = std::clamp(y, 0, m->desktop().screen().height() - 1);
+    m->input().cursor.x = std::clamp(x, 0, m->desktop().screenBounds().width() - 1);
+    m->input().cursor.y = std::clamp(y, 0, m->desktop().screenBounds().height() - 1);
     return TRUE;
 }
 

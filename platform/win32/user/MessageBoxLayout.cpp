@@ -86,8 +86,8 @@ MessageBoxLayout layoutMessageBox(std::u16string_view caption, std::u16string_vi
     l.button = RECT{buttonLeft, buttonTop, buttonLeft + kButtonWidth, buttonTop + kButtonHeight};
     // Centred on the screen, whatever size the machine's screen has.
     Machine* machine = Machine::current();
-    const int screenWidth = machine != nullptr ? machine->desktop().screen().width() : Desktop::kScreenWidth;
-    const int screenHeight = machine != nullptr ? machine->desktop().screen().height() : Desktop::kScreenHeight;
+    const int screenWidth = machine != nullptr ? machine->desktop().screenBounds().width() : Desktop::kScreenWidth;
+    const int screenHeight = machine != nullptr ? machine->desktop().screenBounds().height() : Desktop::kScreenHeight;
     const int left = (screenWidth - width) / 2;
     const int top = (screenHeight - height) / 2;
     l.window = RECT{left, top, left + width, top + height};

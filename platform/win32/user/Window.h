@@ -28,6 +28,9 @@ public:
     pixels::Surface backing;         // the window's last painted picture
     bool dirty = true;
     pixels::Rect damage;  // window coordinates; what must reach the screen at the next paint
+    // Screen pixels of the last painting that are not on the screen yet:
+    // they go there before anything looks at or draws on them.
+    pixels::Rect unshown;
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }

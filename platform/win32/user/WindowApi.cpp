@@ -114,7 +114,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     Machine* m = Machine::current();
     if (m == nullptr || rect == nullptr) return FALSE;
     if (window == m->desktop().desktopWindow()) {
-        *rect = RECT{0, 0, m->desktop().screen().width(), m->desktop().screen().height()};
+        *rect = RECT{0, 0, m->desktop().screenBounds().width(), m->desktop().screenBounds().height()};
         return TRUE;
     }
     const Window* w = m->desktop().window(window);
