@@ -37,16 +37,34 @@ pixels::Surface* Desktop::backingOf(HWND window) {
     return &w->backing;
 }
 
+namespace {
+
+pixels::Rect bounding(const pixels::Rect& a, const pixels::Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return pixels::Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                        std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
 void Desktop::showPainted() {
+    if (unshownBounds_.empty()) return;
     for (HWND h : order_)
         if (Window* w = get(h); w != nullptr && !w->unshown.empty()) showPainted(*w);
+    unshownBounds_ = pixels::Rect{};
 }
 
 void Desktop::showPaintedIn(const pixels::Rect& area) {
+    if (pixels::intersect(unshownBounds_, area).empty()) return;
+    pixels::Rect left;
     for (HWND h : order_) {
         Window* w = get(h);
-        if (w != nullptr && !pixels::intersect(w->unshown, area).empty()) showPainted(*w);
+        if (w == nullptr) continue;
+        if (!pixels::intersect(w->unshown, area).empty()) showPainted(*w);
+        left = bounding(left, w->unshown);
     }
+    unshownBounds_ = left;
 }
 
 void Desktop::showPainted(Window& w) {
@@ -255,6 +273,7 @@ void Desktop::paintNow(HWND window) {
     if (!w->unshown.empty() && pixels::intersect(w->unshown, area) != w->unshown) showPainted(*w);
     paintInto(*w);
     w->unshown = area;
+    unshownBounds_ = bounding(unshownBounds_, area);
 }
 
 HWND Desktop::windowAt(int x, int y) const {

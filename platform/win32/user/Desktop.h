@@ -91,6 +91,9 @@ private:
 
     ObjectTable& objects_;
     pixels::Surface screen_;
+    // Holds every window's unshown area (and may hold more): the screen
+    // used elsewhere costs no look at the windows.
+    pixels::Rect unshownBounds_;
     HWND desktop_ = 0;
     std::vector<HWND> order_;
     HWND active_ = 0;
