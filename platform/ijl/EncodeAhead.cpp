@@ -257,6 +257,9 @@ private:
     }
 
     void work() {
+        // The worker's own: set up for the next page while the machine's
+        // thread gets there.
+        PlanesCompression compression;
         std::unique_lock lock(mutex_);
         for (;;) {
             waitFor(lock, kNextPageWait, [this] { return stopping_ || state_ == State::Queued; });
@@ -269,7 +272,7 @@ private:
             std::vector<unsigned char> result;
             IjlStatus status = kIjlEncoderFailed;
             if (planar)
-                status = encodePlanesToBuffer(
+                status = compression.compress(
                     planes_, quality, [this](int band) { return bandReady(band); }, result);
             if (status != kIjlOk && !stopping_) status = encodeToBuffer(picture, quality, result);
             lock.lock();
@@ -277,6 +280,12 @@ private:
             status_ = status;
             state_ = State::Done;
             changed_.notify_all();
+            // Pages come one after another at one size and quality.
+            if (planar && !stopping_) {
+                lock.unlock();
+                compression.prepare(picture.width, picture.height, quality);
+                lock.lock();
+            }
         }
     }
 

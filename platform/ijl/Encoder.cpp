@@ -1,6 +1,7 @@
 #include "platform/ijl/Encoder.h"
 
 #include <csetjmp>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -162,47 +163,24 @@ IjlStatus encode(const BgrPicture& picture, int quality, Destination& destinatio
         });
 }
 
-// From planes already converted to Y, Cb and Cr, 16 rows (8 of each chroma
-// plane) at a time.
-IjlStatus encodePlanes(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
-                       Destination& destination) {
-    if (planes.width % 16 != 0 || planes.height % 16 != 0 || !fitsTheFormat(planes.width, planes.height))
-        return kIjlUnsupported;
-    return compress(
-        destination,
-        [&](jpeg_compress_struct& cinfo) {
-            describe(cinfo, planes.width, planes.height, JCS_YCbCr, quality);
-            cinfo.raw_data_in = TRUE;
-        },
-        [&](jpeg_compress_struct& cinfo) {
-            JSAMPROW yRows[16], cbRows[8], crRows[8];
-            JSAMPARRAY bands[3] = {yRows, cbRows, crRows};
-            for (int band = 0; band * 16 < planes.height; ++band) {
-                if (!bandReady(band)) return false;
-                for (int r = 0; r < 16; ++r)
-                    yRows[r] = planes.y + planes.yStride * static_cast<std::size_t>(band * 16 + r);
-                for (int r = 0; r < 8; ++r) {
-                    cbRows[r] = planes.cb + planes.cStride * static_cast<std::size_t>(band * 8 + r);
-                    crRows[r] = planes.cr + planes.cStride * static_cast<std::size_t>(band * 8 + r);
-                }
-                jpeg_write_raw_data(&cinfo, bands, 16);
-            }
-            return true;
-        });
+// Hands the planes over 16 rows of Y and 8 of each chroma plane at a time,
+// each band once it is there; false when one never comes.
+bool feedPlanes(jpeg_compress_struct& cinfo, const YccPlanes& planes, const std::function<bool(int band)>& bandReady) {
+    JSAMPROW yRows[16], cbRows[8], crRows[8];
+    JSAMPARRAY bands[3] = {yRows, cbRows, crRows};
+    for (int band = 0; band * 16 < planes.height; ++band) {
+        if (!bandReady(band)) return false;
+        for (int r = 0; r < 16; ++r) yRows[r] = planes.y + planes.yStride * static_cast<std::size_t>(band * 16 + r);
+        for (int r = 0; r < 8; ++r) {
+            cbRows[r] = planes.cb + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+            crRows[r] = planes.cr + planes.cStride * static_cast<std::size_t>(band * 8 + r);
+        }
+        jpeg_write_raw_data(&cinfo, bands, 16);
+    }
+    return true;
 }
 
 }  // namespace
-
-IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
-                               std::vector<unsigned char>& out) {
-    Destination destination{};
-    destination.growable = &out;
-    const IjlStatus status = encodePlanes(planes, quality, bandReady, destination);
-    if (status != kIjlOk) {
-        out.clear();
-    }
-    return status;
-}
 
 IjlStatus encodeIntoBlock(const BgrPicture& picture, int quality, unsigned char* block, std::size_t capacity,
                           std::size_t& length) {
@@ -224,6 +202,99 @@ IjlStatus encodeToBuffer(const BgrPicture& picture, int quality, std::vector<uns
         out.clear();
     }
     return status;
+}
+
+// ---- Compressions from planes --------------------------------------------
+
+struct PlanesCompression::State {
+    Destination destination{};
+    std::vector<unsigned char> bytes;  // the data so far
+    ErrorTrap trap;
+    jpeg_compress_struct cinfo{};
+    bool made = false;     // cinfo holds a compression
+    bool started = false;  // ... described and started, its headers written
+    int width = 0;
+    int height = 0;
+    int quality = 0;
+    IjlStatus failure = kIjlEncoderFailed;  // why the last setting up failed
+
+    ~State() { drop(); }
+    void drop() {
+        if (made) jpeg_destroy_compress(&cinfo);
+        made = started = false;
+    }
+};
+
+PlanesCompression::PlanesCompression() : state_(std::make_unique<State>()) {}
+
+PlanesCompression::~PlanesCompression() = default;
+
+bool PlanesCompression::preparedFor(int width, int height, int quality) const {
+    const State& s = *state_;
+    return s.started && s.width == width && s.height == height && s.quality == quality;
+}
+
+bool PlanesCompression::prepare(int width, int height, int quality) {
+    State& s = *state_;
+    s.drop();
+    if (width % 16 != 0 || height % 16 != 0 || !fitsTheFormat(width, height)) return false;
+    s.bytes = {};
+    s.destination = Destination{};
+    s.destination.manager.init_destination = startDestination;
+    s.destination.manager.empty_output_buffer = extendDestination;
+    s.destination.manager.term_destination = finishDestination;
+    s.destination.growable = &s.bytes;
+    s.trap = ErrorTrap{};
+    s.trap.errorStatus = kIjlEncoderFailed;
+    s.cinfo = jpeg_compress_struct{};
+    s.cinfo.err = armErrorTrap(s.trap);
+    if (setjmp(s.trap.jump) != 0) {
+        s.failure = s.trap.status;
+        s.drop();
+        return false;
+    }
+    jpeg_create_compress(&s.cinfo);
+    s.made = true;
+    s.cinfo.dest = &s.destination.manager;
+    describe(s.cinfo, width, height, JCS_YCbCr, quality);
+    s.cinfo.raw_data_in = TRUE;
+    jpeg_start_compress(&s.cinfo, TRUE);
+    s.started = true;
+    s.width = width;
+    s.height = height;
+    s.quality = quality;
+    return true;
+}
+
+IjlStatus PlanesCompression::compress(const YccPlanes& planes, int quality,
+                                      const std::function<bool(int band)>& bandReady, std::vector<unsigned char>& out) {
+    State& s = *state_;
+    out.clear();
+    if (planes.width % 16 != 0 || planes.height % 16 != 0 || !fitsTheFormat(planes.width, planes.height)) {
+        s.drop();
+        return kIjlUnsupported;
+    }
+    if (!preparedFor(planes.width, planes.height, quality) && !prepare(planes.width, planes.height, quality))
+        return s.failure;
+    if (setjmp(s.trap.jump) != 0) {
+        s.drop();
+        return s.trap.status;
+    }
+    if (!feedPlanes(s.cinfo, planes, bandReady)) {
+        s.drop();
+        return kIjlEncoderFailed;
+    }
+    jpeg_finish_compress(&s.cinfo);
+    s.drop();
+    out = std::move(s.bytes);
+    s.bytes = {};
+    return kIjlOk;
+}
+
+IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
+                               std::vector<unsigned char>& out) {
+    PlanesCompression compression;
+    return compression.compress(planes, quality, bandReady, out);
 }
 
 }  // namespace ijl

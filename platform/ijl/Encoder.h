@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ijl/BgrPicture.h"
@@ -38,5 +39,30 @@ struct YccPlanes {
 // chroma plane) to be converted, false when they never will be.
 IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
                                std::vector<unsigned char>& out);
+
+// A compression from planes that can be set up before its planes come:
+// made, described and started (its headers written) for one size and
+// quality, so that only the planes are left to compress. The data are
+// those of encodePlanesToBuffer. One thread at a time.
+class PlanesCompression {
+public:
+    PlanesCompression();
+    ~PlanesCompression();
+    PlanesCompression(const PlanesCompression&) = delete;
+    PlanesCompression& operator=(const PlanesCompression&) = delete;
+
+    // Sets up a compression of width x height at `quality` in place of any
+    // set up before; false when there can be none.
+    bool prepare(int width, int height, int quality);
+    bool preparedFor(int width, int height, int quality) const;
+    // Compresses the planes into `out` with the compression set up for
+    // their size and quality, or a new one; none is set up afterwards.
+    IjlStatus compress(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
+                       std::vector<unsigned char>& out);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace ijl

@@ -85,6 +85,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeAhead,
                                          AheadCase{"AnotherQuality", 90, 75, false, true, false, false}),
                          caseName<AheadCase>);
 
+// Page after page: each compression ahead is set up while the page before
+// is being written, for that page's size and quality; a page of another
+// size or quality gets one of its own.
+TEST_F(EncodeAheadFiles, PagesInARowEachGiveTheFileWrittenWithoutWhateverTheirSizeAndQuality) {
+    Dib first = toDib(greyPicture(320, 240), 0, true);
+    ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
+    struct Page {
+        int width, height;
+        unsigned char shift;  // makes each page's pixels its own
+        int quality;
+        bool used;  // false: worked out ahead at the quality of the file before
+    };
+    const Page pages[] = {{320, 240, 0, 90, true},  {320, 240, 17, 90, true}, {320, 240, 101, 75, false},
+                          {320, 240, 33, 75, true}, {160, 96, 5, 75, true},   {160, 96, 9, 75, true}};
+    unsigned used = 0;
+    for (const Page& p : pages) {
+        Picture picture = colourPicture(p.width, p.height);
+        for (auto& b : picture.bgr) b = static_cast<unsigned char>(b + p.shift);
+        Dib saved = toDib(picture, 0, true);
+        scope_.machine().workAhead().pixelsSaved(
+            win32::SavedPixels{saved.bytes.data(), saved.width, saved.height, saved.stride(), true, nullptr});
+        ASSERT_EQ(writeFile("C:\\Work\\page.jpg", saved, p.quality), kIjlOk);
+        const std::string page = std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
+                                 std::to_string(p.shift) + ", quality " + std::to_string(p.quality);
+        EXPECT_EQ(hostFile("page.jpg"), writeMemory(saved, p.quality).jpeg) << page;
+        if (p.used) ++used;
+        EXPECT_EQ(scope_.machine().workAhead().used(), used) << page;
+    }
+}
+
 // The file is opened while the pixels are being compressed: one that
 // cannot be made fails the write as it would without.
 TEST_F(EncodeAheadFiles, AFileThatCannotBeMadeFailsTheWriteAndTheNextPageStillGainsFromIt) {
