@@ -97,24 +97,6 @@ public:
         }
     }
 
-    // The caller's rows, kept top-down without padding.
-    bool copy(const win32::SavedPixels& pixels) {
-        kept_.reset();
-        const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
-        try {
-            pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        for (int y = 0; y < pixels.height; ++y) {
-            const int memoryRow = pixels.bottomUp ? pixels.height - 1 - y : y;
-            std::memcpy(pixels_.data() + rowBytes * static_cast<std::size_t>(y),
-                        pixels.rows + pixels.stride * static_cast<std::size_t>(memoryRow), rowBytes);
-        }
-        picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
-        return true;
-    }
-
     // On the machine's thread: whether the job is the compression of
     // `picture` at `quality`. A job for other pixels is dropped.
     bool match(const BgrPicture& picture, int quality) {
@@ -153,6 +135,24 @@ public:
 
 private:
     enum class State { Idle, Queued, Running, Done };
+
+    // The caller's rows, kept top-down without padding.
+    bool copy(const win32::SavedPixels& pixels) {
+        kept_.reset();
+        const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+        try {
+            pixels_.resize(rowBytes * static_cast<std::size_t>(pixels.height));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (int y = 0; y < pixels.height; ++y) {
+            const int memoryRow = pixels.bottomUp ? pixels.height - 1 - y : y;
+            std::memcpy(pixels_.data() + rowBytes * static_cast<std::size_t>(y),
+                        pixels.rows + pixels.stride * static_cast<std::size_t>(memoryRow), rowBytes);
+        }
+        picture_ = BgrPicture{pixels_.data(), pixels.width, pixels.height, 0, false};
+        return true;
+    }
 
     // Waits look for a while before they sleep: the other side's next step
     // is a fraction of a millisecond away, less than what waking a sleeping

@@ -291,10 +291,4 @@ IjlStatus PlanesCompression::compress(const YccPlanes& planes, int quality,
     return kIjlOk;
 }
 
-IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
-                               std::vector<unsigned char>& out) {
-    PlanesCompression compression;
-    return compression.compress(planes, quality, bandReady, out);
-}
-
 }  // namespace ijl

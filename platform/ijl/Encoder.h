@@ -34,16 +34,11 @@ struct YccPlanes {
     std::size_t cStride = 0;
 };
 
-// The same data as encodeToBuffer gives for the picture the planes were
-// converted from. `bandReady(n)` waits for the n-th 16 rows (8 of each
-// chroma plane) to be converted, false when they never will be.
-IjlStatus encodePlanesToBuffer(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
-                               std::vector<unsigned char>& out);
-
 // A compression from planes that can be set up before its planes come:
 // made, described and started (its headers written) for one size and
-// quality, so that only the planes are left to compress. The data are
-// those of encodePlanesToBuffer. One thread at a time.
+// quality, so that only the planes are left to compress. It gives the data
+// encodeToBuffer gives for the picture the planes were converted from. One
+// thread at a time.
 class PlanesCompression {
 public:
     PlanesCompression();
@@ -57,6 +52,8 @@ public:
     bool preparedFor(int width, int height, int quality) const;
     // Compresses the planes into `out` with the compression set up for
     // their size and quality, or a new one; none is set up afterwards.
+    // `bandReady(n)` waits for the n-th 16 rows (8 of each chroma plane) to
+    // be converted, false when they never will be.
     IjlStatus compress(const YccPlanes& planes, int quality, const std::function<bool(int band)>& bandReady,
                        std::vector<unsigned char>& out);
 
