@@ -65,6 +65,52 @@ TEST_F(LatePaintingTest, PixelsDrawnOnTheScreenBesideARepaintingStayAndThoseOnIt
     EXPECT_EQ(onScreen(130, 130), kGreen);
 }
 
+// A copy from the screen sees the repainting and the pixels set over it,
+// whether it lies wholly in what was repainted, reaches past it, or meets
+// a window above.
+TEST_F(LatePaintingTest, ACopyFromTheScreenSeesTheRepaintingWithThePixelsSetOverIt) {
+    ColourWindow above(kGreen);
+    above.open(u"above", RECT{140, 140, 200, 200});
+    struct Copy {
+        RECT from;         // on the screen
+        COLORREF painted;  // each copy's own repainting
+        const char* what;
+    };
+    for (const Copy& c : {Copy{RECT{105, 105, 135, 135}, kBlue, "inside"},
+                          Copy{RECT{90, 90, 135, 135}, RGB(0, 0, 150), "reaching past it"},
+                          Copy{RECT{105, 105, 150, 150}, RGB(0, 0, 100), "meeting a window above"}}) {
+        repaint(c.painted, RECT{0, 0, 80, 80});  // (100, 100) to (180, 180) on the screen
+        const COLORREF painted = c.painted;
+        const HDC screen = GetDC(0);
+        SetPixel(screen, 110, 110, kYellow);
+        SetPixel(screen, 111, 110, kYellow);
+        SetPixel(screen, 111, 110, kRed);  // the last one set counts
+        const HDC memory = CreateCompatibleDC(screen);
+        const HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 64);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        const int w = c.from.right - c.from.left;
+        const int h = c.from.bottom - c.from.top;
+        ASSERT_TRUE(BitBlt(memory, 2, 3, w, h, screen, c.from.left, c.from.top, SRCCOPY));
+        const auto at = [&](int x, int y) { return GetPixel(memory, 2 + x - c.from.left, 3 + y - c.from.top); };
+        EXPECT_EQ(at(110, 110), kYellow) << c.what;
+        EXPECT_EQ(at(111, 110), kRed) << c.what;
+        EXPECT_EQ(at(120, 120), painted) << c.what;
+        if (c.from.left < 100) {
+            EXPECT_EQ(at(95, 95), win32::kDesktopColour) << c.what;
+        }
+        if (c.from.right > 140) {
+            EXPECT_EQ(at(145, 145), kGreen) << c.what;
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(0, screen);
+        EXPECT_EQ(onScreen(110, 110), kYellow) << c.what;
+        EXPECT_EQ(onScreen(111, 110), kRed) << c.what;
+        EXPECT_EQ(onScreen(120, 120), painted) << c.what;
+    }
+}
+
 TEST_F(LatePaintingTest, DrawingThroughTheWindowsOwnContextShowsAtItsReleaseOverTheRepainting) {
     repaint(kBlue, RECT{0, 0, 50, 50});
     const HDC dc = GetDC(window_.hwnd);

@@ -5,6 +5,7 @@
 #include "platform/win32/gdi/Current.h"
 #include "platform/win32/gdi/SurfaceDC.h"
 #include "platform/win32/gdi32.h"
+#include "platform/win32/user/Desktop.h"
 
 using namespace win32;
 using win32::gdi::lookup;
@@ -43,6 +44,18 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
         s = lookup<DeviceContext>(m, src);
         if (s == nullptr) return FALSE;
         const pixels::Rect sourceBlock = blockAt(srcX, srcY, width, height);
+        if (s->type == DeviceContext::Type::Screen && rop == SRCCOPY && width > 0 && height > 0 &&
+            ds->format() == pixels::Format::Bgrx32) {
+            // Screen pixels all of one window's painting, not shown yet, are
+            // copied from that painting, with what was set on the screen over it.
+            if (const Window* w = m->desktop().unshownOver(sourceBlock)) {
+                pixels::blit(*ds, x, y, width, height, &w->backing, srcX - w->rect.left, srcY - w->rect.top, rop, 0,
+                             pixels::MonoColours{});
+                for (const Window::ScreenPixel& p : w->drawnOver)
+                    if (sourceBlock.contains(p.x, p.y)) ds->setPixel(x + (p.x - srcX), y + (p.y - srcY), p.colour);
+                return TRUE;
+            }
+        }
         ss = gdi::surfaceOf(*m, *s, &sourceBlock);
         if (ss == nullptr) return FALSE;
     }
@@ -59,10 +72,17 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     Machine* m = gdi::machine();
     DeviceContext* d = lookup<DeviceContext>(m, dc);
     if (d == nullptr) return CLR_INVALID;
+    color &= 0xFFFFFFu;
+    if (d->type == DeviceContext::Type::Screen) {
+        // Over a window's painting not shown yet, the pixel is kept to be
+        // set again once that painting shows.
+        if (!m->desktop().screenBounds().contains(x, y)) return CLR_INVALID;
+        m->desktop().setScreenPixel(x, y, color);
+        return color;
+    }
     const pixels::Rect at{x, y, x + 1, y + 1};
     pixels::Surface* s = gdi::surfaceOf(*m, *d, &at);
     if (s == nullptr || !s->bounds().contains(x, y)) return CLR_INVALID;
-    color &= 0xFFFFFFu;
     s->setPixel(x, y, color);
     // The colour set, which only a monochrome surface changes.
     return s->format() == pixels::Format::Mono1 ? s->pixel(x, y) : color;

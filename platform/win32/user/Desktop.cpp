@@ -72,6 +72,31 @@ void Desktop::showPainted(Window& w) {
     const pixels::Rect area = w.unshown;
     w.unshown = pixels::Rect{};
     composeVisible(w, area);
+    for (const Window::ScreenPixel& p : w.drawnOver) screen_.setPixel(p.x, p.y, p.colour);
+    w.drawnOver.clear();
+}
+
+void Desktop::setScreenPixel(int x, int y, COLORREF colour) {
+    if (unshownBounds_.contains(x, y)) {
+        for (HWND h : order_)
+            if (Window* w = get(h); w != nullptr && w->unshown.contains(x, y))
+                w->drawnOver.push_back(Window::ScreenPixel{x, y, colour});
+    }
+    screen_.setPixel(x, y, colour);
+}
+
+const Window* Desktop::unshownOver(const pixels::Rect& area) const {
+    if (area.empty() || pixels::intersect(area, screen_.bounds()) != area ||
+        pixels::intersect(area, unshownBounds_) != area)
+        return nullptr;
+    const Window* owner = nullptr;
+    for (HWND h : order_) {
+        const Window* w = get(h);
+        if (w == nullptr || !w->visible) continue;
+        if (owner != nullptr && !pixels::intersect(w->screenRect(), area).empty()) return nullptr;  // one above it
+        if (owner == nullptr && pixels::intersect(w->unshown, area) == area) owner = w;
+    }
+    return owner;
 }
 
 void Desktop::growScreen(int width, int height) {
@@ -271,6 +296,8 @@ void Desktop::paintNow(HWND window) {
                                                              w->rect.left + damage.right, w->rect.top + damage.bottom},
                                                 w->screenRect());
     if (!w->unshown.empty() && pixels::intersect(w->unshown, area) != w->unshown) showPainted(*w);
+    // Pixels set over the painting covered now are covered again when it shows.
+    w->drawnOver.clear();
     paintInto(*w);
     w->unshown = area;
     unshownBounds_ = bounding(unshownBounds_, area);

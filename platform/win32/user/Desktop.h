@@ -37,6 +37,12 @@ public:
     // The picture of a window that a call is to read or draw on; nullptr
     // for no such window.
     pixels::Surface* backingOf(HWND window);
+    // Sets one screen pixel, as SetPixel on a screen DC does.
+    void setScreenPixel(int x, int y, COLORREF colour);
+    // The window whose painting, not shown yet, is all the screen shows in
+    // `area` (inside the screen, no window above it there), or nullptr: the
+    // screen there is its picture with its drawnOver pixels set on it.
+    const Window* unshownOver(const pixels::Rect& area) const;
     // Makes the screen at least width x height (up to kLargestScreen each
     // way), as a larger monitor would be; what was shown stays where it was.
     void growScreen(int width, int height);

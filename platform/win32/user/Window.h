@@ -7,6 +7,7 @@
 #include "platform/win32/ObjectTable.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/types/BaseTypes.h"
+#include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/WindowClient.h"
 
 namespace win32 {
@@ -31,6 +32,13 @@ public:
     // Screen pixels of the last painting that are not on the screen yet:
     // they go there before anything looks at or draws on them.
     pixels::Rect unshown;
+    // Pixels set on the screen over `unshown` since, in order: they are set
+    // again once it is shown.
+    struct ScreenPixel {
+        int x, y;
+        COLORREF colour;
+    };
+    std::vector<ScreenPixel> drawnOver;
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
