@@ -44,18 +44,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
         s = lookup<DeviceContext>(m, src);
         if (s == nullptr) return FALSE;
         const pixels::Rect sourceBlock = blockAt(srcX, srcY, width, height);
+        // Screen pixels where a window's repainting is not shown yet are
+        // copied from the repainting rather than shown first.
         if (s->type == DeviceContext::Type::Screen && rop == SRCCOPY && width > 0 && height > 0 &&
-            ds->format() == pixels::Format::Bgrx32) {
-            // Screen pixels all of one window's painting, not shown yet, are
-            // copied from that painting, with what was set on the screen over it.
-            if (const Window* w = m->desktop().unshownOver(sourceBlock)) {
-                pixels::blit(*ds, x, y, width, height, &w->backing, srcX - w->rect.left, srcY - w->rect.top, rop, 0,
-                             pixels::MonoColours{});
-                for (const Window::ScreenPixel& p : w->drawnOver)
-                    if (sourceBlock.contains(p.x, p.y)) ds->setPixel(x + (p.x - srcX), y + (p.y - srcY), p.colour);
-                return TRUE;
-            }
-        }
+            m->desktop().copyUnshown(*ds, x, y, sourceBlock))
+            return TRUE;
         ss = gdi::surfaceOf(*m, *s, &sourceBlock);
         if (ss == nullptr) return FALSE;
     }

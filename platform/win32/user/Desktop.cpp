@@ -85,18 +85,38 @@ void Desktop::setScreenPixel(int x, int y, COLORREF colour) {
     screen_.setPixel(x, y, colour);
 }
 
-const Window* Desktop::unshownOver(const pixels::Rect& area) const {
-    if (area.empty() || pixels::intersect(area, screen_.bounds()) != area ||
-        pixels::intersect(area, unshownBounds_) != area)
-        return nullptr;
+bool Desktop::copyUnshown(pixels::Surface& dst, int x, int y, const pixels::Rect& from) const {
+    // A pixel set on a 24- or 32-bit surface is the screen's pixel copied there.
+    if (from.empty() || dst.format() == pixels::Format::Mono1 || pixels::intersect(from, screen_.bounds()) != from ||
+        pixels::intersect(from, unshownBounds_).empty())
+        return false;
     const Window* owner = nullptr;
     for (HWND h : order_) {
         const Window* w = get(h);
         if (w == nullptr || !w->visible) continue;
-        if (owner != nullptr && !pixels::intersect(w->screenRect(), area).empty()) return nullptr;  // one above it
-        if (owner == nullptr && pixels::intersect(w->unshown, area) == area) owner = w;
+        const bool meets = !pixels::intersect(w->screenRect(), from).empty();
+        if (owner != nullptr && meets) return false;  // a window above it
+        if (!pixels::intersect(w->unshown, from).empty()) {
+            if (owner != nullptr) return false;
+            owner = w;
+        }
     }
-    return owner;
+    if (owner == nullptr) return false;
+    const pixels::Rect part = pixels::intersect(owner->unshown, from);
+    const auto copy = [&](const pixels::Surface& source, const pixels::Rect& r, int left, int top) {
+        if (!r.empty())
+            pixels::blit(dst, x + (r.left - from.left), y + (r.top - from.top), r.width(), r.height(), &source,
+                         r.left - left, r.top - top, SRCCOPY, 0, pixels::MonoColours{});
+    };
+    // The screen as it is around the painting, the painting, the pixels set over it.
+    copy(screen_, pixels::Rect{from.left, from.top, from.right, part.top}, 0, 0);
+    copy(screen_, pixels::Rect{from.left, part.bottom, from.right, from.bottom}, 0, 0);
+    copy(screen_, pixels::Rect{from.left, part.top, part.left, part.bottom}, 0, 0);
+    copy(screen_, pixels::Rect{part.right, part.top, from.right, part.bottom}, 0, 0);
+    copy(owner->backing, part, owner->rect.left, owner->rect.top);
+    for (const Window::ScreenPixel& p : owner->drawnOver)
+        if (part.contains(p.x, p.y)) dst.setPixel(x + (p.x - from.left), y + (p.y - from.top), p.colour);
+    return true;
 }
 
 void Desktop::growScreen(int width, int height) {

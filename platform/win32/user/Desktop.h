@@ -39,10 +39,12 @@ public:
     pixels::Surface* backingOf(HWND window);
     // Sets one screen pixel, as SetPixel on a screen DC does.
     void setScreenPixel(int x, int y, COLORREF colour);
-    // The window whose painting, not shown yet, is all the screen shows in
-    // `area` (inside the screen, no window above it there), or nullptr: the
-    // screen there is its picture with its drawnOver pixels set on it.
-    const Window* unshownOver(const pixels::Rect& area) const;
+    // Copies the screen pixels of `from` (inside the screen) to (x, y) of a
+    // 24- or 32-bit surface as they are, where one window's painting is not shown
+    // yet (and no window lies above it there) without showing it: from that
+    // painting, with the pixels set on the screen over it. False, with
+    // nothing copied, for any other case.
+    bool copyUnshown(pixels::Surface& dst, int x, int y, const pixels::Rect& from) const;
     // Makes the screen at least width x height (up to kLargestScreen each
     // way), as a larger monitor would be; what was shown stays where it was.
     void growScreen(int width, int height);
