@@ -49,21 +49,17 @@ pixels::Rect bounding(const pixels::Rect& a, const pixels::Rect& b) {
 }  // namespace
 
 void Desktop::showPainted() {
-    if (unshownBounds_.empty()) return;
-    for (HWND h : order_)
-        if (Window* w = get(h); w != nullptr && !w->unshown.empty()) showPainted(*w);
+    // Each one's own pixels: in any order.
+    while (!unshownWindows_.empty()) showPainted(*unshownWindows_.back());
     unshownBounds_ = pixels::Rect{};
 }
 
 void Desktop::showPaintedIn(const pixels::Rect& area) {
     if (pixels::intersect(unshownBounds_, area).empty()) return;
-    pixels::Rect left;
-    for (HWND h : order_) {
-        Window* w = get(h);
-        if (w == nullptr) continue;
+    for (Window* w : std::vector<Window*>(unshownWindows_))
         if (!pixels::intersect(w->unshown, area).empty()) showPainted(*w);
-        left = bounding(left, w->unshown);
-    }
+    pixels::Rect left;
+    for (const Window* w : unshownWindows_) left = bounding(left, w->unshown);
     unshownBounds_ = left;
 }
 
@@ -71,6 +67,7 @@ void Desktop::showPainted(Window& w) {
     if (w.unshown.empty()) return;
     const pixels::Rect area = w.unshown;
     w.unshown = pixels::Rect{};
+    std::erase(unshownWindows_, &w);
     composeVisible(w, area);
     for (const Window::ScreenPixel& p : w.drawnOver) screen_.setPixel(p.x, p.y, p.colour);
     w.drawnOver.clear();
@@ -78,9 +75,8 @@ void Desktop::showPainted(Window& w) {
 
 void Desktop::setScreenPixel(int x, int y, COLORREF colour) {
     if (unshownBounds_.contains(x, y)) {
-        for (HWND h : order_)
-            if (Window* w = get(h); w != nullptr && w->unshown.contains(x, y))
-                w->drawnOver.push_back(Window::ScreenPixel{x, y, colour});
+        for (Window* w : unshownWindows_)
+            if (w->unshown.contains(x, y)) w->drawnOver.push_back(Window::ScreenPixel{x, y, colour});
     }
     screen_.setPixel(x, y, colour);
 }
@@ -91,17 +87,21 @@ bool Desktop::copyUnshown(pixels::Surface& dst, int x, int y, const pixels::Rect
         pixels::intersect(from, unshownBounds_).empty())
         return false;
     const Window* owner = nullptr;
-    for (HWND h : order_) {
-        const Window* w = get(h);
-        if (w == nullptr || !w->visible) continue;
-        const bool meets = !pixels::intersect(w->screenRect(), from).empty();
-        if (owner != nullptr && meets) return false;  // a window above it
-        if (!pixels::intersect(w->unshown, from).empty()) {
-            if (owner != nullptr) return false;
-            owner = w;
-        }
+    for (const Window* w : unshownWindows_) {
+        if (pixels::intersect(w->unshown, from).empty()) continue;
+        if (owner != nullptr) return false;  // two of them
+        owner = w;
     }
     if (owner == nullptr) return false;
+    bool above = false;
+    for (HWND h : order_) {
+        const Window* w = get(h);
+        if (w == owner) {
+            above = true;
+        } else if (above && w != nullptr && w->visible && !pixels::intersect(w->screenRect(), from).empty()) {
+            return false;  // a window above it
+        }
+    }
     const pixels::Rect part = pixels::intersect(owner->unshown, from);
     const auto copy = [&](const pixels::Surface& source, const pixels::Rect& r, int left, int top) {
         if (!r.empty())
@@ -320,6 +320,9 @@ void Desktop::paintNow(HWND window) {
     w->drawnOver.clear();
     paintInto(*w);
     w->unshown = area;
+    if (area.empty()) return;
+    if (std::find(unshownWindows_.begin(), unshownWindows_.end(), w) == unshownWindows_.end())
+        unshownWindows_.push_back(w);
     unshownBounds_ = bounding(unshownBounds_, area);
 }
 

@@ -99,8 +99,11 @@ private:
 
     ObjectTable& objects_;
     pixels::Surface screen_;
-    // Holds every window's unshown area (and may hold more): the screen
-    // used elsewhere costs no look at the windows.
+    // The windows with an unshown area, and a rectangle that holds all of
+    // them (and may hold more): the screen used elsewhere costs no look at
+    // the windows. Every change of windows shows them first, so none goes
+    // while it is here.
+    std::vector<Window*> unshownWindows_;
     pixels::Rect unshownBounds_;
     HWND desktop_ = 0;
     std::vector<HWND> order_;
