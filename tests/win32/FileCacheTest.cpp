@@ -153,6 +153,10 @@ TEST_F(FileCacheTest, AFileMadeFromOutsideWhereNoneWasIsFound) {
     EXPECT_TRUE(look("C:\\Work\\Pages\\late.txt").found);
     EXPECT_TRUE(DeleteFileA("C:\\Work\\Pages\\late.txt"));
     EXPECT_FALSE(fs::exists(dir / "Pages" / "Late.TXT"));
+    // Spelled as on disk, too.
+    EXPECT_FALSE(look("C:\\Work\\Pages\\later.txt").found);
+    std::ofstream(dir / "Pages" / "later.txt") << "made outside";
+    EXPECT_TRUE(look("C:\\Work\\Pages\\later.txt").found);
 }
 
 TEST_F(FileCacheTest, AMissingNameBehindAFolderLinkIsRefusedForTheLink) {

@@ -170,6 +170,24 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
             return flags == 0 ? ::stat(path.c_str(), &out) : ::lstat(path.c_str(), &out);
         return ::fstatat(best->rootFd, path.c_str() + relativeAt, &out, flags);
     };
+    // A name the index of its folder does not hold, while nothing changed
+    // the folder since it was read, is missing: a look at the folder does
+    // instead of one for the name.
+    if (fromRoot) {
+        const std::size_t slash = exact.rfind('/');
+        if (slash >= relativeAt) {
+            const std::string folder = exact.substr(0, slash);
+            struct stat dir {};
+            if (index_.lacks(folder, parsed->components[n - 1]) && statBeneath(folder, dir) == 0 &&
+                S_ISDIR(dir.st_mode) && index_.lacks(folder, parsed->components[n - 1], nanosOf(dir.st_mtim))) {
+                r.parentExists = true;
+                r.absent = true;
+                r.host = std::move(exact);
+                return r;
+            }
+        }
+    }
+
     // The entry first: unless it is a link, that is also where it leads.
     struct stat st {};
     bool found = false;
@@ -282,6 +300,11 @@ std::optional<std::string> DirectoryIndex::find(const std::string& dir, std::u16
     const auto hit = it->second.names.find(folded(name));
     if (hit == it->second.names.end()) return std::nullopt;
     return hit->second;
+}
+
+bool DirectoryIndex::lacks(const std::string& dir, std::u16string_view name, std::optional<std::int64_t> mtime) const {
+    const auto it = dirs_.find(dir);
+    return it != dirs_.end() && (!mtime || it->second.mtime == *mtime) && !it->second.names.contains(folded(name));
 }
 
 void DirectoryIndex::added(const fs::path& host) {

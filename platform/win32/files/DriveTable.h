@@ -37,6 +37,11 @@ public:
     // `mtime` is the folder's, when its status is at hand.
     std::optional<std::string> find(const std::string& dir, std::u16string_view name,
                                     std::optional<std::int64_t> mtime = std::nullopt);
+    // True when the folder was read and had no entry of the name then; with
+    // `mtime`, also that the folder has not changed since (its modification
+    // time is that).
+    bool lacks(const std::string& dir, std::u16string_view name,
+               std::optional<std::int64_t> mtime = std::nullopt) const;
     void added(const std::filesystem::path& host);
     void removed(const std::filesystem::path& host);
     // One entry renamed within its folder: one look at the folder.
