@@ -258,9 +258,11 @@ std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view wind
     return r;
 }
 
-void DriveTable::noteAdded(const fs::path& host) { index_.added(host); }
-void DriveTable::noteRemoved(const fs::path& host) { index_.removed(host); }
-void DriveTable::noteRenamed(const fs::path& from, const fs::path& to) { index_.renamed(from, to); }
+void DriveTable::noteAdded(const fs::path& host, int folderFd) { index_.added(host, folderFd); }
+void DriveTable::noteRemoved(const fs::path& host, int folderFd) { index_.removed(host, folderFd); }
+void DriveTable::noteRenamed(const fs::path& from, const fs::path& to, int fromFolderFd, int toFolderFd) {
+    index_.renamed(from, to, fromFolderFd, toFolderFd);
+}
 
 // ---- DirectoryIndex ------------------------------------------------------
 
@@ -269,6 +271,14 @@ namespace {
 std::int64_t mtimeOf(const std::string& dir) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return -1;
+    return nanosOf(st.st_mtim);
+}
+
+// The folder's, from its descriptor when there is one.
+std::int64_t mtimeOf(const std::string& dir, int folderFd) {
+    struct stat st {};
+    if (folderFd < 0) return mtimeOf(dir);
+    if (::fstat(folderFd, &st) != 0) return -1;
     return nanosOf(st.st_mtim);
 }
 
@@ -307,28 +317,28 @@ bool DirectoryIndex::lacks(const std::string& dir, std::u16string_view name, std
     return it != dirs_.end() && (!mtime || it->second.mtime == *mtime) && !it->second.names.contains(folded(name));
 }
 
-void DirectoryIndex::added(const fs::path& host) {
+void DirectoryIndex::added(const fs::path& host, int folderFd) {
     const std::string dir = host.parent_path().string();
     auto it = dirs_.find(dir);
     if (it == dirs_.end()) return;
     const std::string name = host.filename().string();
     it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
-    it->second.mtime = mtimeOf(dir);
+    it->second.mtime = mtimeOf(dir, folderFd);
 }
 
-void DirectoryIndex::removed(const fs::path& host) {
+void DirectoryIndex::removed(const fs::path& host, int folderFd) {
     const std::string dir = host.parent_path().string();
     auto it = dirs_.find(dir);
     if (it == dirs_.end()) return;
     it->second.names.erase(folded(utf8ToUtf16(host.filename().string())));
-    it->second.mtime = mtimeOf(dir);
+    it->second.mtime = mtimeOf(dir, folderFd);
 }
 
-void DirectoryIndex::renamed(const fs::path& from, const fs::path& to) {
+void DirectoryIndex::renamed(const fs::path& from, const fs::path& to, int fromFolderFd, int toFolderFd) {
     const std::string dir = to.parent_path().string();
     if (from.parent_path().string() != dir) {
-        removed(from);
-        added(to);
+        removed(from, fromFolderFd);
+        added(to, toFolderFd);
         return;
     }
     auto it = dirs_.find(dir);
@@ -336,7 +346,7 @@ void DirectoryIndex::renamed(const fs::path& from, const fs::path& to) {
     it->second.names.erase(folded(utf8ToUtf16(from.filename().string())));
     const std::string name = to.filename().string();
     it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
-    it->second.mtime = mtimeOf(dir);
+    it->second.mtime = mtimeOf(dir, toFolderFd);
 }
 
 }  // namespace win32

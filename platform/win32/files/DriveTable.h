@@ -42,10 +42,12 @@ public:
     // time is that).
     bool lacks(const std::string& dir, std::u16string_view name,
                std::optional<std::int64_t> mtime = std::nullopt) const;
-    void added(const std::filesystem::path& host);
-    void removed(const std::filesystem::path& host);
+    // `folderFd`, when not -1, is the folder of the entry (of `to`), open.
+    void added(const std::filesystem::path& host, int folderFd = -1);
+    void removed(const std::filesystem::path& host, int folderFd = -1);
     // One entry renamed within its folder: one look at the folder.
-    void renamed(const std::filesystem::path& from, const std::filesystem::path& to);
+    void renamed(const std::filesystem::path& from, const std::filesystem::path& to, int fromFolderFd = -1,
+                 int toFolderFd = -1);
 
 private:
     static constexpr std::size_t kMaxFolders = 64;
@@ -99,11 +101,12 @@ public:
     // or lies under no mount.
     std::optional<Resolved> resolve(std::u16string_view windowsPath) const;
 
-    // The machine tells of the entries it makes and removes itself.
-    void noteAdded(const std::filesystem::path& host);
-    void noteRemoved(const std::filesystem::path& host);
-
-    void noteRenamed(const std::filesystem::path& from, const std::filesystem::path& to);
+    // The machine tells of the entries it makes and removes itself, and of
+    // the folders they are in when it has them open.
+    void noteAdded(const std::filesystem::path& host, int folderFd = -1);
+    void noteRemoved(const std::filesystem::path& host, int folderFd = -1);
+    void noteRenamed(const std::filesystem::path& from, const std::filesystem::path& to, int fromFolderFd = -1,
+                     int toFolderFd = -1);
 
     // Folders beneath the drives, kept open for one stretch between yields.
     files::FolderCache& folders() { return folders_; }

@@ -336,7 +336,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         f->createdAt = now;
         f->knowsStamp = fromSpare;
         f->stamp = files::Stamp::of(made);
-        m.drives().noteAdded(r.host);
+        m.drives().noteAdded(r.host, folder->fd());
     }
     if (truncates || !exists) {
         f->wrote = true;
@@ -739,7 +739,7 @@ BOOL DeleteFileA(LPCSTR path) {
     if (::unlinkat(folder->fd(), folder->name().c_str(), 0) != 0)
         return failOn(*m, files::errorFromErrno(errno), t, errno);
     m->drives().meta().forget(host);
-    m->drives().noteRemoved(t.resolved->host);
+    m->drives().noteRemoved(t.resolved->host, folder->fd());
     return TRUE;
 }
 
@@ -799,7 +799,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         files::Spare spare{src.resolved->host, src.resolved->rootLength, st.st_dev, st.st_ino, st.st_size};
         if (auto displaced = m->drives().spares().keep(std::move(spare))) files::removeSpare(*displaced);
     }
-    m->drives().noteRenamed(src.resolved->host, dst.resolved->host);
+    m->drives().noteRenamed(src.resolved->host, dst.resolved->host, srcFolder->fd(), dstFolder->fd());
     return TRUE;
 }
 
@@ -818,7 +818,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPVOID /*security*/) {
     if (deniedByPermissions(*m, folder->fd(), nullptr)) return failOn(*m, ERROR_ACCESS_DENIED, t, EACCES);
     if (::mkdirat(folder->fd(), folder->name().c_str(), 0755) != 0)
         return failOn(*m, files::errorFromErrno(errno, true), t, errno);
-    m->drives().noteAdded(t.resolved->host);
+    m->drives().noteAdded(t.resolved->host, folder->fd());
     return TRUE;
 }
 
@@ -835,7 +835,7 @@ BOOL RemoveDirectoryA(LPCSTR path) {
         return failOn(*m, files::errorFromErrno(errno), t, errno);
     m->drives().folders().forgetUnder(t.resolved->host.string());
     m->drives().meta().forgetUnder(t.resolved->host.string());
-    m->drives().noteRemoved(t.resolved->host);
+    m->drives().noteRemoved(t.resolved->host, folder->fd());
     return TRUE;
 }
 
