@@ -46,8 +46,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
         const pixels::Rect sourceBlock = blockAt(srcX, srcY, width, height);
         // Screen pixels where a window's repainting is not shown yet are
         // copied from the repainting rather than shown first.
-        if (s->type == DeviceContext::Type::Screen && rop == SRCCOPY && width > 0 && height > 0 &&
-            m->desktop().copyUnshown(*ds, x, y, sourceBlock))
+        if (s->type == DeviceContext::Type::Screen && d->type != DeviceContext::Type::Screen && rop == SRCCOPY &&
+            width > 0 && height > 0 && m->desktop().copyUnshown(*ds, x, y, sourceBlock))
             return TRUE;
         ss = gdi::surfaceOf(*m, *s, &sourceBlock);
         if (ss == nullptr) return FALSE;

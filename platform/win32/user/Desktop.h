@@ -40,10 +40,10 @@ public:
     // Sets one screen pixel, as SetPixel on a screen DC does.
     void setScreenPixel(int x, int y, COLORREF colour);
     // Copies the screen pixels of `from` (inside the screen) to (x, y) of a
-    // 24- or 32-bit surface as they are, where one window's painting is not shown
-    // yet (and no window lies above it there) without showing it: from that
-    // painting, with the pixels set on the screen over it. False, with
-    // nothing copied, for any other case.
+    // 24- or 32-bit surface other than the screen, as they are, where one
+    // window's painting is not shown yet (and no window lies above it
+    // there) without showing it: from that painting, with the pixels set on
+    // the screen over it. False, with nothing copied, for any other case.
     bool copyUnshown(pixels::Surface& dst, int x, int y, const pixels::Rect& from) const;
     // Makes the screen at least width x height (up to kLargestScreen each
     // way), as a larger monitor would be; what was shown stays where it was.
