@@ -119,7 +119,22 @@ std::vector<std::uint8_t> encodeBmp24(const ImageData& image) {
     return out;
 }
 
-std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes) {
+static std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes, std::size_t size);
+
+std::optional<Bmp24View> viewBmp24Header(std::span<const std::uint8_t> head, std::size_t fileSize) {
+    if (head.size() < kBmp24HeaderSize || le32(head.data() + 10) != kBmp24HeaderSize) return std::nullopt;
+    const auto view = viewBmp24(head.first(kBmp24HeaderSize), fileSize);
+    if (!view) return std::nullopt;
+    const std::size_t stride = (static_cast<std::size_t>(view->width) * 3 + 3) & ~static_cast<std::size_t>(3);
+    if (kBmp24HeaderSize + stride * static_cast<std::size_t>(view->height) != fileSize) return std::nullopt;
+    return Bmp24View{view->width, view->height, nullptr};
+}
+
+std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes) { return viewBmp24(bytes, bytes.size()); }
+
+// `bytes` begins the file, which is `size` bytes long; the pixels are
+// pointed at only when `bytes` holds them.
+static std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes, std::size_t size) {
     if (!looksLikeBmp(bytes) || bytes.size() < kBmp24HeaderSize) return std::nullopt;
     const std::uint8_t* h = bytes.data() + 14;
     const auto width = static_cast<std::int32_t>(le32(h + 4));
@@ -127,10 +142,10 @@ std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes) {
     const std::uint32_t offBits = le32(bytes.data() + 10);
     if (le32(h) != 40 || le16(h + 14) != 24 || le32(h + 16) != 0 || width <= 0 || height <= 0) return std::nullopt;
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    if (stride * static_cast<std::size_t>(height) > kMaxPictureBytes || offBits > bytes.size() ||
-        (bytes.size() - offBits) / stride < static_cast<std::size_t>(height))
+    if (stride * static_cast<std::size_t>(height) > kMaxPictureBytes || offBits > size ||
+        (size - offBits) / stride < static_cast<std::size_t>(height))
         return std::nullopt;
-    return Bmp24View{width, height, bytes.data() + offBits};
+    return Bmp24View{width, height, offBits < bytes.size() ? bytes.data() + offBits : nullptr};
 }
 
 }  // namespace runtime

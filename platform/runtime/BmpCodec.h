@@ -24,6 +24,9 @@ struct Bmp24View {
     const std::uint8_t* pixels = nullptr;
 };
 std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes);
+// The same form told from a file's first kBmp24HeaderSize bytes and its
+// size, when its rows follow the header and end the file; pixels is null.
+std::optional<Bmp24View> viewBmp24Header(std::span<const std::uint8_t> head, std::size_t fileSize);
 
 // Size of a 24-bit bitmap file, and its 54 header bytes written at `out`.
 constexpr std::size_t kBmp24HeaderSize = 54;

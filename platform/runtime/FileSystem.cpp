@@ -1,5 +1,6 @@
 #include "platform/runtime/FileSystem.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/runtime/App.h"
@@ -124,23 +125,38 @@ void Kill(const std::u16string& path) {
     if (!DeleteFileA(ansi(path).c_str())) raiseFileError(GetLastError());
 }
 
-// Opens the file, sizes a buffer with `allocate(size)` and reads it whole.
-template <class Allocate>
-static void readWhole(const std::u16string& path, Allocate allocate) {
+std::optional<FileBytes>
+ReadFileBytes(const std::u16string& path, std::size_t openingSize,
+              const std::function<std::uint8_t*(std::size_t size, std::span<const std::uint8_t> opening)>& rest) {
     FileHandle f;
     f.h = CreateFileA(ansi(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
     if (f.h == INVALID_HANDLE_VALUE) raiseFileError(GetLastError());
     DWORD high = 0;
     const DWORD low = GetFileSize(f.h, &high);
     if (high != 0 || low > static_cast<DWORD>(std::numeric_limits<std::int32_t>::max())) raiseError(err::kOutOfMemory);
-    std::uint8_t* into = allocate(static_cast<std::size_t>(low));
-    DWORD read = 0;
-    if (low > 0 && (!ReadFile(f.h, into, low, &read, nullptr) || read != low)) raiseFileError(GetLastError());
+    const auto size = static_cast<std::size_t>(low);
+    const auto readInto = [&](std::uint8_t* into, std::size_t count) {
+        DWORD read = 0;
+        if (count > 0 && (!ReadFile(f.h, into, static_cast<DWORD>(count), &read, nullptr) || read != count))
+            raiseFileError(GetLastError());
+    };
+    std::vector<std::uint8_t> opening(std::min(openingSize, size));
+    readInto(opening.data(), opening.size());
+    if (std::uint8_t* place = rest(size, opening)) {
+        readInto(place, size - opening.size());
+        return std::nullopt;
+    }
+    FileBytes file;
+    file.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    file.size = size;
+    std::copy(opening.begin(), opening.end(), file.data.get());
+    readInto(file.data.get() + opening.size(), size - opening.size());
+    return file;
 }
 
 std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
     std::vector<std::uint8_t> bytes;
-    readWhole(path, [&](std::size_t size) {
+    ReadFileBytes(path, 0, [&](std::size_t size, std::span<const std::uint8_t>) {
         bytes.resize(size);
         return bytes.data();
     });
@@ -148,13 +164,7 @@ std::vector<std::uint8_t> ReadAllBytes(const std::u16string& path) {
 }
 
 FileBytes ReadFileBytes(const std::u16string& path) {
-    FileBytes file;
-    readWhole(path, [&](std::size_t size) {
-        file.data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-        file.size = size;
-        return file.data.get();
-    });
-    return file;
+    return *ReadFileBytes(path, 0, [](std::size_t, std::span<const std::uint8_t>) -> std::uint8_t* { return nullptr; });
 }
 
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {

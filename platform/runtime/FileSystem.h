@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +32,12 @@ struct FileBytes {
     std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
 };
 FileBytes ReadFileBytes(const std::u16string& path);
+// The same, first its opening bytes (up to `openingSize`): when `rest(size,
+// opening)` gives a place for the rest of the file, it is read there and
+// nothing is returned; otherwise the whole file is.
+std::optional<FileBytes>
+ReadFileBytes(const std::u16string& path, std::size_t openingSize,
+              const std::function<std::uint8_t*(std::size_t size, std::span<const std::uint8_t> opening)>& rest);
 // Writes the file whole beside the path, then puts it in the place of an
 // existing one: a failure leaves the earlier file as it was and nothing else.
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes);

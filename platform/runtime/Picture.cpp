@@ -88,8 +88,21 @@ int PictureObject::height() const {
 }
 
 Picture LoadPicture(const std::u16string& path) {
-    const FileBytes file = ReadFileBytes(path);
-    return LoadPictureData(file.bytes());
+    // The rows of a plain 24-bit bitmap file are read straight into its new bitmap.
+    Picture direct;
+    const auto file =
+        ReadFileBytes(path, kBmp24HeaderSize, [&](std::size_t size, std::span<const std::uint8_t> opening) {
+            const auto view = viewBmp24Header(opening, size);
+            if (!view) return static_cast<std::uint8_t*>(nullptr);
+            ScreenDC screen;
+            const BITMAPINFO bi = bitmapInfo24(view->width, view->height);
+            void* bits = nullptr;
+            const HBITMAP bitmap = win32::gdi::dibSectionToFill(screen.dc, &bi, &bits);
+            if (bitmap == 0) raiseError(err::kOutOfMemory);
+            direct = std::make_shared<PictureObject>(bitmap, true);
+            return static_cast<std::uint8_t*>(bits);
+        });
+    return file ? LoadPictureData(file->bytes()) : direct;
 }
 
 Picture LoadPictureData(std::span<const unsigned char> data) {

@@ -141,6 +141,18 @@ TEST_F(PictureFileTest, LoadPictureReadsTheBitmapFormsItMeets) {
     }
 }
 
+TEST_F(PictureFileTest, ABitmapFileWithBytesPastItsRowsLoadsAsWithout) {
+    std::vector<std::uint8_t> bytes = makeBmp(BmpLayout{5, 3, 24, false, {}, pattern});
+    bytes.insert(bytes.end(), {1, 2, 3});
+    writeHost("longer.bmp", bytes);
+    const Picture p = runtime::LoadPicture(u"C:\\Work\\longer.bmp");
+    ASSERT_EQ(p->width(), 5);
+    ASSERT_EQ(p->height(), 3);
+    PictureReader r(p);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(r.at(x, y), pattern(x, y)) << x << "," << y;
+}
+
 TEST_F(PictureFileTest, WhatSavePictureWritesLoadsBackUnchanged) {
     runtime::SavePicture(drawnPicture(33, 17), u"C:\\Work\\round.bmp");
     const Picture back = runtime::LoadPicture(u"C:\\Work\\round.bmp");

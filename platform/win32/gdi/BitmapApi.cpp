@@ -23,15 +23,19 @@ bool sizeFits(int width, int height, pixels::Format f) {
     return bytes <= static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max());
 }
 
-// With `rows`, the bitmap's memory is theirs rather than cleared first.
-HBITMAP addBitmap(Machine& m, int width, int height, pixels::Format f, bool dib, const void* rows = nullptr) {
+// How a new bitmap's memory starts: cleared, a copy of the rows given, or
+// as it comes (its maker fills it).
+enum class Fill { Cleared, Copied, None };
+
+HBITMAP addBitmap(Machine& m, int width, int height, pixels::Format f, bool dib, Fill fill = Fill::Cleared,
+                  const void* rows = nullptr) {
     auto b = std::make_unique<Bitmap>();
     try {
-        if (rows == nullptr) {
+        if (fill == Fill::Cleared) {
             b->surface = pixels::Surface(width, height, f);
         } else {
             b->surface = pixels::Surface(width, height, f, pixels::Surface::Uncleared{});
-            std::memcpy(b->surface.bits(), rows, b->surface.byteSize());
+            if (fill == Fill::Copied) std::memcpy(b->surface.bits(), rows, b->surface.byteSize());
         }
     } catch (const std::bad_alloc&) {
         return 0;
@@ -73,7 +77,11 @@ std::optional<ScanLines> scanLines(const BITMAPINFOHEADER& h, int width, int hei
 
 namespace win32::gdi {
 
-HBITMAP dibSectionFromRows(HDC dc, const BITMAPINFO* info, const void* rows) {
+namespace {
+
+enum class Memory { Cleared, Copied, ToFill };
+
+HBITMAP dibSection(HDC dc, const BITMAPINFO* info, Memory memory, const void* rows) {
     Machine* m = machine();
     if (m == nullptr || info == nullptr) return 0;
     if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
@@ -82,7 +90,24 @@ HBITMAP dibSectionFromRows(HDC dc, const BITMAPINFO* info, const void* rows) {
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB)
         return 0;
     if (!sizeFits(h.biWidth, h.biHeight, pixels::Format::Bgr24)) return 0;
-    return addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true, rows);
+    return addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true,
+                     memory == Memory::Cleared  ? Fill::Cleared
+                     : memory == Memory::Copied ? Fill::Copied
+                                                : Fill::None,
+                     rows);
+}
+
+}  // namespace
+
+HBITMAP dibSectionFromRows(HDC dc, const BITMAPINFO* info, const void* rows) {
+    return dibSection(dc, info, rows != nullptr ? Memory::Copied : Memory::Cleared, rows);
+}
+
+HBITMAP dibSectionToFill(HDC dc, const BITMAPINFO* info, void** bits) {
+    *bits = nullptr;
+    const HBITMAP bitmap = dibSection(dc, info, Memory::ToFill, nullptr);
+    if (bitmap != 0) *bits = lookup<Bitmap>(bitmap)->surface.bits();
+    return bitmap;
 }
 
 }  // namespace win32::gdi
