@@ -148,8 +148,10 @@ bool deniedByPermissions(Machine& m, int folderFd, const struct stat* entry) {
 }
 
 // The entry a change would act on, as the machine sees it: a spare file
-// kept for reuse is no entry.
+// kept for reuse is no entry, and a name the folder index does not hold
+// needs no second look.
 bool entryStatus(Machine& m, const files::EntryFolder& folder, const Target& t, struct stat& st) {
+    if (t.resolved->absent) return false;
     // The look-up took it already, through folders that the folder opened
     // beneath the drive shows hold no link.
     if (t.resolved->entryStatted) {
@@ -251,8 +253,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     if (!folder) return invalid();
     const DriveTable::Resolved& r = *t.resolved;
     struct stat st {};
-    // A name the folder index does not hold needs no second look.
-    const bool exists = !r.absent && entryStatus(m, *folder, t, st);
+    const bool exists = entryStatus(m, *folder, t, st);
     const std::string host = r.host.string();
     if (exists && S_ISDIR(st.st_mode)) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
@@ -727,10 +728,9 @@ BOOL DeleteFileA(LPCSTR path) {
     if (t.resolved && !t.resolved->parentExists) return failMissing(*m, t);
     auto folder = folderFor(*m, t);
     if (!folder) return FALSE;
-    // A link is an entry of its own: deleting it leaves its target alone. A
-    // name the folder index does not hold needs no second look.
+    // A link is an entry of its own: deleting it leaves its target alone.
     struct stat st {};
-    if (t.resolved->absent || !entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
+    if (!entryStatus(*m, *folder, t, st)) return failMissing(*m, t);
     const std::string host = t.resolved->host.string();
     if (S_ISDIR(st.st_mode)) return failOn(*m, ERROR_ACCESS_DENIED, t.windows, host, kIsFolder);
     if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
