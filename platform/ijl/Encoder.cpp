@@ -100,6 +100,13 @@ void finishDestination(j_compress_ptr cinfo) {
     destination.growable->resize(destination.length);  // shrinking never allocates
 }
 
+// libjpeg's calls into the destination.
+void connect(Destination& destination) {
+    destination.manager.init_destination = startDestination;
+    destination.manager.empty_output_buffer = extendDestination;
+    destination.manager.term_destination = finishDestination;
+}
+
 // Baseline JFIF, YCbCr at 4:2:0 (luma at full resolution, both chroma
 // planes halved each way), taken from pixels in `input`'s colours.
 void describe(jpeg_compress_struct& cinfo, int width, int height, J_COLOR_SPACE input, int quality) {
@@ -127,9 +134,7 @@ bool fitsTheFormat(int width, int height) {
 // over the picture's data and says false when it cannot.
 template <class Describe, class Feed>
 IjlStatus compress(Destination& destination, Describe describe, Feed feed) {
-    destination.manager.init_destination = startDestination;
-    destination.manager.empty_output_buffer = extendDestination;
-    destination.manager.term_destination = finishDestination;
+    connect(destination);
 
     ErrorTrap trap;
     trap.errorStatus = kIjlEncoderFailed;
@@ -240,9 +245,7 @@ bool PlanesCompression::prepare(int width, int height, int quality) {
     if (width % 16 != 0 || height % 16 != 0 || !fitsTheFormat(width, height)) return false;
     s.bytes = {};
     s.destination = Destination{};
-    s.destination.manager.init_destination = startDestination;
-    s.destination.manager.empty_output_buffer = extendDestination;
-    s.destination.manager.term_destination = finishDestination;
+    connect(s.destination);
     s.destination.growable = &s.bytes;
     s.trap = ErrorTrap{};
     s.trap.errorStatus = kIjlEncoderFailed;

@@ -290,10 +290,7 @@ void Desktop::invalidate(HWND window, const RECT& area) {
                                              pixels::Rect{0, 0, w->width(), w->height()});
     if (r.empty()) return;
     w->dirty = true;
-    w->damage = w->damage.empty()
-                    ? r
-                    : pixels::Rect{std::min(w->damage.left, r.left), std::min(w->damage.top, r.top),
-                                   std::max(w->damage.right, r.right), std::max(w->damage.bottom, r.bottom)};
+    w->damage = bounding(w->damage, r);
 }
 
 void Desktop::present(HWND window) {
