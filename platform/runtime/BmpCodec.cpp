@@ -124,9 +124,7 @@ static std::optional<Bmp24View> viewBmp24(std::span<const std::uint8_t> bytes, s
 std::optional<Bmp24View> viewBmp24Header(std::span<const std::uint8_t> head, std::size_t fileSize) {
     if (head.size() < kBmp24HeaderSize || le32(head.data() + 10) != kBmp24HeaderSize) return std::nullopt;
     const auto view = viewBmp24(head.first(kBmp24HeaderSize), fileSize);
-    if (!view) return std::nullopt;
-    const std::size_t stride = (static_cast<std::size_t>(view->width) * 3 + 3) & ~static_cast<std::size_t>(3);
-    if (kBmp24HeaderSize + stride * static_cast<std::size_t>(view->height) != fileSize) return std::nullopt;
+    if (!view || bmp24FileSize(view->width, view->height) != fileSize) return std::nullopt;
     return Bmp24View{view->width, view->height, nullptr};
 }
 

@@ -79,9 +79,7 @@ namespace win32::gdi {
 
 namespace {
 
-enum class Memory { Cleared, Copied, ToFill };
-
-HBITMAP dibSection(HDC dc, const BITMAPINFO* info, Memory memory, const void* rows) {
+HBITMAP dibSection(HDC dc, const BITMAPINFO* info, Fill fill, const void* rows) {
     Machine* m = machine();
     if (m == nullptr || info == nullptr) return 0;
     if (dc != 0 && lookup<DeviceContext>(m, dc) == nullptr) return 0;
@@ -90,22 +88,18 @@ HBITMAP dibSection(HDC dc, const BITMAPINFO* info, Memory memory, const void* ro
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 24 || h.biCompression != BI_RGB)
         return 0;
     if (!sizeFits(h.biWidth, h.biHeight, pixels::Format::Bgr24)) return 0;
-    return addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true,
-                     memory == Memory::Cleared  ? Fill::Cleared
-                     : memory == Memory::Copied ? Fill::Copied
-                                                : Fill::None,
-                     rows);
+    return addBitmap(*m, h.biWidth, h.biHeight, pixels::Format::Bgr24, true, fill, rows);
 }
 
 }  // namespace
 
 HBITMAP dibSectionFromRows(HDC dc, const BITMAPINFO* info, const void* rows) {
-    return dibSection(dc, info, rows != nullptr ? Memory::Copied : Memory::Cleared, rows);
+    return dibSection(dc, info, rows != nullptr ? Fill::Copied : Fill::Cleared, rows);
 }
 
 HBITMAP dibSectionToFill(HDC dc, const BITMAPINFO* info, void** bits) {
     *bits = nullptr;
-    const HBITMAP bitmap = dibSection(dc, info, Memory::ToFill, nullptr);
+    const HBITMAP bitmap = dibSection(dc, info, Fill::None, nullptr);
     if (bitmap != 0) *bits = lookup<Bitmap>(bitmap)->surface.bits();
     return bitmap;
 }
