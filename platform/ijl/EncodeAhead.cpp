@@ -120,6 +120,9 @@ public:
         return true;
     }
 
+    // Whether take() would wait for the matched job.
+    bool busy() const { return matched_ && state_ != State::Done; }
+
     // The matched job's result, once it is done; false when it failed.
     bool take(std::vector<unsigned char>& out) {
         if (!matched_) return false;
@@ -356,7 +359,15 @@ bool encodingAhead(win32::Machine& machine, const BgrPicture& picture, int quali
 bool takeEncodedAhead(win32::Machine& machine, std::vector<unsigned char>& out) {
     win32::WorkAhead& work = machine.workAhead();
     if (work.listener().saved != &onSaved) return false;
-    const bool taken = static_cast<Ahead*>(work.listener().context)->take(out);
+    Ahead& ahead = *static_cast<Ahead*>(work.listener().context);
+    if (ahead.busy()) {
+        // The programs' work left for a wait is done before the wait; the
+        // call's own error code stays.
+        const unsigned long error = machine.lastError();
+        work.waiting();
+        machine.setLastError(error);
+    }
+    const bool taken = ahead.take(out);
     if (taken) work.noteUsed();
     return taken;
 }

@@ -10,6 +10,7 @@
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/user32.h"
 
 namespace notepad {
@@ -109,6 +110,8 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
 }
 
 NotepadProgram::~NotepadProgram() {
+    machine_.workAhead().dropWaiting(this);
+    dropNextPage();
     if (hwnd_ != 0) DestroyWindow(hwnd_);
     if (measureDC_ != 0) DeleteDC(measureDC_);
     if (font_ != 0) DeleteObject(font_);
@@ -127,6 +130,7 @@ void NotepadProgram::onResize(int width, int height) {
     storedRows_ = storedRows(height);
     geometry_ = geometryFor(storedRows_, line_);
 
+    dropNextPage();
     if (document_) {
         // Re-wrap at the new width, keeping the top line where it was.
         const std::uint64_t top = view_ ? view_->topOffset() : document_->textBegin();
@@ -180,32 +184,44 @@ void NotepadProgram::paintDamage(HDC dc, int width, int height, const RECT& /*da
     paintText(dc, width, height);
 }
 
-void NotepadProgram::paintText(HDC dc, int width, int height) {
-    // Paper, then the text straight into the window, kept inside the page.
-    const RECT area = textArea(width, height);
-    const RECT page{area.left, area.top, area.left + pageWidth_, area.top + pageHeight_};
+void NotepadProgram::drawPage(HDC dc, const TextView& view, int left, int top) {
+    // Paper, then the text, kept inside the page.
+    const RECT page{left, top, left + pageWidth_, top + pageHeight_};
     win32::fillSolid(dc, page, kPaper);
-    if (view_) {
-        const HGDIOBJ oldFont = SelectObject(dc, font_);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kInk);
-        auto draw = [&](const VisualLine& line, int y, const RECT& clip) {
-            for (const Run& run : line.runs)
-                ExtTextOutW(dc, page.left + kLeftMargin + run.x, page.top + y, ETO_CLIPPED, &clip, run.text.c_str(),
-                            static_cast<UINT>(run.text.size()), nullptr);
-        };
-        const auto& lines = view_->visibleLines();
-        const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view_->linesPerPage()));
-        // The line shown in part lies below the stored rows: only its part
-        // there is drawn, so that its accents never reach up into them.
-        if (lines.size() > whole) {
-            const RECT below{page.left, page.top + std::min(storedRows_, pageHeight_), page.right, page.bottom};
-            draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch, below);
-        }
-        for (std::size_t i = 0; i < whole; ++i)
-            draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch, page);
-        SelectObject(dc, oldFont);
+    const HGDIOBJ oldFont = SelectObject(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kInk);
+    auto draw = [&](const VisualLine& line, int y, const RECT& clip) {
+        for (const Run& run : line.runs)
+            ExtTextOutW(dc, page.left + kLeftMargin + run.x, page.top + y, ETO_CLIPPED, &clip, run.text.c_str(),
+                        static_cast<UINT>(run.text.size()), nullptr);
+    };
+    const auto& lines = view.visibleLines();
+    const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view.linesPerPage()));
+    // The line shown in part lies below the stored rows: only its part
+    // there is drawn, so that its accents never reach up into them.
+    if (lines.size() > whole) {
+        const RECT below{page.left, page.top + std::min(storedRows_, pageHeight_), page.right, page.bottom};
+        draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch, below);
     }
+    for (std::size_t i = 0; i < whole; ++i)
+        draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch, page);
+    SelectObject(dc, oldFont);
+}
+
+void NotepadProgram::paintText(HDC dc, int width, int height) {
+    // The text straight into the window, or the page drawn ahead copied there.
+    const RECT area = textArea(width, height);
+    if (view_ && drawnTop_ == view_->topOffset()) {
+        BitBlt(dc, area.left, area.top, pageWidth_, pageHeight_, nextDC_, 0, 0, SRCCOPY);
+    } else if (view_) {
+        drawPage(dc, *view_, area.left, area.top);
+    } else {
+        win32::fillSolid(dc, RECT{area.left, area.top, area.left + pageWidth_, area.top + pageHeight_}, kPaper);
+    }
+    // The next page is made ready while the machine has time.
+    if (view_ && !(next_ && next_->fromTop == view_->topOffset()))
+        machine_.workAhead().whileWaiting(this, [this] { prepareNextPage(); });
 
     // Vertical scroll bar with its thumb at the reading position.
     const RECT bar = scrollBar(width, height);
@@ -231,7 +247,14 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
     bool moved = false;
     switch (vk) {
     case VK_NEXT:
-        moved = view_->pageDown();
+        if (next_ && next_->fromTop == view_->topOffset()) {
+            // Laid out ahead, from the very lines in view.
+            moved = next_->view.has_value();
+            if (moved) view_ = std::make_unique<TextView>(std::move(*next_->view));
+            next_.reset();
+        } else {
+            moved = view_->pageDown();
+        }
         if (moved) ++pagesTurned_;
         break;
     case VK_DOWN:
@@ -245,6 +268,43 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
         break;
     }
     if (moved) renderPage();
+}
+
+void NotepadProgram::prepareNextPage() {
+    if (!view_ || (next_ && next_->fromTop == view_->topOffset())) return;
+    next_.reset();
+    drawnTop_.reset();
+    NextPage& next = next_.emplace(NextPage{view_->topOffset(), *view_});
+    if (!next.view->pageDown()) {
+        next.view.reset();
+        return;
+    }
+    if (nextDC_ == 0) {
+        const HDC screen = GetDC(0);
+        nextBitmap_ = CreateCompatibleBitmap(screen, pageWidth_, pageHeight_);
+        ReleaseDC(0, screen);
+        nextDC_ = nextBitmap_ != 0 ? CreateCompatibleDC(0) : 0;
+        if (nextDC_ == 0) {
+            dropNextPage();
+            return;
+        }
+        nextDCBitmap_ = SelectObject(nextDC_, nextBitmap_);
+    }
+    drawPage(nextDC_, *next.view, 0, 0);
+    drawnTop_ = next.view->topOffset();
+}
+
+void NotepadProgram::dropNextPage() {
+    next_.reset();
+    drawnTop_.reset();
+    if (nextDC_ != 0) {
+        SelectObject(nextDC_, nextDCBitmap_);
+        DeleteDC(nextDC_);
+    }
+    if (nextBitmap_ != 0) DeleteObject(nextBitmap_);
+    nextDC_ = 0;
+    nextBitmap_ = 0;
+    nextDCBitmap_ = 0;
 }
 
 void NotepadProgram::onMouse(win32::MouseButton button, int x, int y) {

@@ -40,6 +40,8 @@ public:
     const PageGeometry& geometry() const { return geometry_; }
     // How often Page Down has moved the text.
     int pagesTurned() const { return pagesTurned_; }
+    // Whether the page after the one in view is drawn already.
+    bool nextPageDrawn() const { return view_ && next_ && next_->fromTop == view_->topOffset() && drawnTop_; }
     // How the document's file had changed when the text in view was last
     // drawn; nothing while it was as opened. Once changed, it stays so.
     const std::optional<FileChange>& documentChange() const { return documentChange_; }
@@ -63,6 +65,13 @@ public:
 private:
     void renderPage();
     void paintText(HDC dc, int width, int height);
+    // Paper and the lines of `view` over the text area, whose top left
+    // corner is at (left, top) in `dc`.
+    void drawPage(HDC dc, const TextView& view, int left, int top);
+    // The page after the one in view, laid out and drawn into the bitmap
+    // kept for it, when nothing else is to be done (the machine waits).
+    void prepareNextPage();
+    void dropNextPage();
 
     win32::Machine& machine_;
     win32::FrameStyle frame_;
@@ -84,6 +93,18 @@ private:
     std::unique_ptr<GdiWidths> widths_;
     std::unique_ptr<TextLayout> layout_;
     std::unique_ptr<TextView> view_;
+    // The page Page Down goes to from the view at `fromTop`: the view then,
+    // none when Page Down would not move. Its text area is drawn in
+    // nextDC_'s bitmap, which shows the page with the top `drawnTop_`.
+    struct NextPage {
+        std::uint64_t fromTop = 0;
+        std::optional<TextView> view;
+    };
+    std::optional<NextPage> next_;
+    HDC nextDC_ = 0;
+    HBITMAP nextBitmap_ = 0;
+    HGDIOBJ nextDCBitmap_ = 0;  // the one nextDC_ was made with
+    std::optional<std::uint64_t> drawnTop_;
 };
 
 // Puts the Notepad stand-in into the machine's program table as "notepad".

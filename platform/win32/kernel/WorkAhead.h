@@ -6,11 +6,18 @@
 //
 // The listener's code is the library's: the machine drops the listener, and
 // so ends its work, before any module is unloaded and before it ends.
+//
+// The other way round, a program may leave work for the machine's thread to
+// do while it waits for such a library: work the program would otherwise do
+// when it is next asked, done now that the thread has nothing else to do.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -57,12 +64,29 @@ public:
         if (listener_.saved != nullptr) listener_.saved(listener_.context, pixels);
     }
 
+    // `task` is done at the machine's thread's next wait for work ahead, in
+    // place of any task `owner` left before. A task leaves everything a
+    // program can see as it was: it prepares what its owner will show.
+    void whileWaiting(const void* owner, std::function<void()> task) {
+        dropWaiting(owner);
+        waitingTasks_.emplace_back(owner, std::move(task));
+    }
+    void dropWaiting(const void* owner) {
+        std::erase_if(waitingTasks_, [owner](const auto& t) { return t.first == owner; });
+    }
+    // On the machine's thread, about to wait: does the tasks left, each once.
+    void waiting() {
+        auto tasks = std::exchange(waitingTasks_, {});
+        for (auto& [owner, task] : tasks) task();
+    }
+
     // Calls whose result was worked out ahead, for those who measure.
     void noteUsed() { ++used_; }
     std::uint64_t used() const { return used_; }
 
 private:
     PixelsListener listener_;
+    std::vector<std::pair<const void*, std::function<void()>>> waitingTasks_;
     std::uint64_t used_ = 0;
 };
 

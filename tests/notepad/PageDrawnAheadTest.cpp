@@ -1,0 +1,126 @@
+// Notepad lays out and draws its next page while the machine waits for work
+// ahead; what a Page Down then shows is what it shows drawn on the spot,
+// whatever happened to the window and the view in between.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/notepad/NotepadWindow.h"
+#include "platform/win32/Screen.h"
+#include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel/WorkAhead.h"
+#include "platform/win32/kernel32.h"
+#include "platform/win32/pixels/Surface.h"
+#include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user32.h"
+#include "tests/win32/MachineTest.h"
+
+namespace {
+
+class PageDrawnAhead : public win32test::MachineTest {
+protected:
+    void SetUp() override {
+        // Lines of different lengths, wrapped lines among them, and more
+        // than a page's worth of text after the last whole page.
+        std::string text;
+        for (int i = 1; i <= 90; ++i) {
+            text += "Строка " + std::to_string(i) + ": ";
+            for (int w = 0; w < i % 7; ++w) text += "слово word ";
+            text += "\n";
+        }
+        dir.write("book.txt", text);
+        notepad::installNotepad(machine);
+        ASSERT_GT(WinExec("notepad C:\\Work\\book.txt", SW_SHOWNORMAL), 31u);
+        window = FindWindowA(nullptr, ansi(u"BOOK.TXT - Блокнот").c_str());
+        ASSERT_NE(window, 0u);
+        SetWindowPos(window, HWND_TOPMOST, 10, 10, 360, 300, 0);
+        win32::pumpMessages(machine);
+        for (const auto& p : machine.programs().running())
+            if (auto* n = dynamic_cast<notepad::NotepadProgram*>(p.get())) program = n;
+        ASSERT_NE(program, nullptr);
+    }
+
+    // The window's pixels as they are on the screen.
+    std::vector<std::uint32_t> shown() const {
+        RECT r{};
+        GetWindowRect(window, &r);
+        std::vector<std::uint32_t> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(win32::screenOf(machine).pixel(x, y));
+        return pixels;
+    }
+
+    void press(BYTE key) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        win32::pumpMessages(machine);
+    }
+
+    // What each of `pages` Page Downs shows from the top, with `between`
+    // done before each of them.
+    std::vector<std::vector<std::uint32_t>> pagesShown(int pages, const std::function<void()>& between) {
+        press(VK_HOME);
+        std::vector<std::vector<std::uint32_t>> seen{shown()};
+        for (int p = 0; p < pages; ++p) {
+            between();
+            press(VK_NEXT);
+            seen.push_back(shown());
+        }
+        return seen;
+    }
+
+    HWND window = 0;
+    notepad::NotepadProgram* program = nullptr;
+};
+
+TEST_F(PageDrawnAhead, EveryPageIsTheOneDrawnOnTheSpotToTheEndOfTheDocument) {
+    const auto direct = pagesShown(9, [] {});
+    const int turned = program->pagesTurned();
+    bool drawnEachTime = true;
+    const auto ahead = pagesShown(9, [&] {
+        machine.workAhead().waiting();
+        drawnEachTime = drawnEachTime && program->nextPageDrawn();
+    });
+    EXPECT_TRUE(drawnEachTime) << "the next page was not drawn while the machine waited";
+    ASSERT_EQ(ahead.size(), direct.size());
+    for (std::size_t p = 0; p < direct.size(); ++p) EXPECT_TRUE(ahead[p] == direct[p]) << "page " << p;
+    // The last Page Downs stop at the end the same way.
+    EXPECT_EQ(program->pagesTurned(), 2 * turned);
+}
+
+TEST_F(PageDrawnAhead, AViewMovedOrAWindowResizedAfterwardsIsNotShownThePageDrawnBefore) {
+    struct Case {
+        const char* what;
+        std::function<void()> afterDrawing;
+    };
+    const Case cases[] = {
+        {"a line down", [&] { press(VK_DOWN); }},
+        {"back to the top", [&] { press(VK_HOME); }},
+        {"a narrower window", [&] { SetWindowPos(window, HWND_TOPMOST, 10, 10, 300, 300, 0); }},
+        {"a shorter window", [&] { SetWindowPos(window, HWND_TOPMOST, 10, 10, 360, 250, 0); }},
+    };
+    for (const Case& c : cases) {
+        SetWindowPos(window, HWND_TOPMOST, 10, 10, 360, 300, 0);
+        // Where it goes on the spot: the change, then Page Down.
+        const auto direct = pagesShown(2, [&] {
+            press(VK_NEXT);
+            c.afterDrawing();
+            win32::pumpMessages(machine);
+        });
+        SetWindowPos(window, HWND_TOPMOST, 10, 10, 360, 300, 0);
+        const auto ahead = pagesShown(2, [&] {
+            press(VK_NEXT);
+            machine.workAhead().waiting();
+            ASSERT_TRUE(program->nextPageDrawn()) << c.what;
+            c.afterDrawing();
+            win32::pumpMessages(machine);
+        });
+        ASSERT_EQ(ahead.size(), direct.size()) << c.what;
+        for (std::size_t p = 0; p < direct.size(); ++p) EXPECT_TRUE(ahead[p] == direct[p]) << c.what << ", page " << p;
+    }
+}
+
+}  // namespace
