@@ -2,7 +2,9 @@
 // its folder: the machine sees no trace of it, a new file taken over from it
 // starts empty and fresh (the bytes it keeps until they are written over are
 // cut off before anything can see them), and a file that someone else also
-// holds (another link, marks of another program) is never taken over.
+// holds (another link, marks of another program) is never taken over. On the
+// host the new file keeps the spare's name until it is moved to its last
+// name or the machine looks up any path.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -53,6 +55,18 @@ protected:
         return names;
     }
 
+    ino_t inodeOf(const fs::path& p) const {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // The host file that is the inode `inode`, wherever it is in the folder.
+    fs::path hostFileOf(ino_t inode) const {
+        for (const auto& e : fs::directory_iterator(dir / "Pages"))
+            if (inodeOf(e.path()) == inode) return e.path();
+        return {};
+    }
+
     std::set<std::string> machineNames() const {
         std::set<std::string> names;
         WIN32_FIND_DATAA d{};
@@ -86,10 +100,13 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"})) << "nothing was kept";
     machine.clock().freeze(ticksAt(2031, 3, 7, 5, 6, 7));
 
+    const ino_t kept = inodeOf(dir / "Pages" / "B10000.jpg.~new");
+
     const HANDLE h =
         CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the kept file was not taken over";
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}))
+        << "a file was made, or the spare renamed before anything looked";
     EXPECT_EQ(GetFileSize(h, nullptr), 0u);
     char buffer[8];
     DWORD n = 99;
@@ -101,6 +118,8 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     FindClose(find);
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the look-up left it unnamed";
+    EXPECT_EQ(inodeOf(dir / "Pages" / "B10001.jpg"), kept) << "the kept file was not taken over";
     EXPECT_EQ(d.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(ticksOf(d.ftCreationTime), ticksAt(2031, 3, 7, 5, 6, 7));
     EXPECT_EQ(d.nFileSizeLow, 0u);
@@ -127,16 +146,18 @@ class SpareBytesCutOff : public SpareFileTest, public ::testing::WithParamInterf
 TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
     make("C:\\Work\\Pages\\B10000.jpg", "the earlier page, much longer than what replaces it");
     replacePage("new");
+    const ino_t kept = inodeOf(dir / "Pages" / "B10000.jpg.~new");
     const HANDLE h =
         CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    ASSERT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the kept file was not taken over";
+    ASSERT_EQ(hostNames().size(), 2u) << "a file was made instead of taking over the kept one";
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
     GetParam().look(h);
-    EXPECT_EQ(fs::file_size(dir / "Pages" / "B10001.jpg"), 3u);
+    ASSERT_FALSE(hostFileOf(kept).empty()) << "the kept file was not taken over";
+    EXPECT_EQ(fs::file_size(hostFileOf(kept)), 3u);
     CloseHandle(h);
-    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "abc");
+    EXPECT_EQ(readHost(hostFileOf(kept)), "abc");
     WIN32_FIND_DATAA d{};
     const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
@@ -184,6 +205,115 @@ TEST_F(SpareFileTest, ANewFileWhoseSpareBytesCannotBeCutOffIsRemovedAndItsCloseF
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
     EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
     EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg"), INVALID_FILE_ATTRIBUTES);
+}
+
+// The runtime's way: a new file under a pending name, then moved to the
+// page's name. Taken over from the spare, it goes there from the spare's name.
+TEST_F(SpareFileTest, ANewFileMovedToItsNameGoesThereFromTheSparesName) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    const ino_t kept = inodeOf(dir / "Pages" / "B10000.jpg.~new");
+    machine.clock().freeze(ticksAt(2031, 3, 7, 5, 6, 7));
+    make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page");
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}));
+    ASSERT_TRUE(
+        MoveFileExA("C:\\Work\\Pages\\B10001.jpg.~new", "C:\\Work\\Pages\\B10001.jpg", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+    EXPECT_EQ(inodeOf(dir / "Pages" / "B10001.jpg"), kept);
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "the next page");
+    EXPECT_EQ(machineNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+    WIN32_FIND_DATAA d{};
+    const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    EXPECT_EQ(d.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(ticksOf(d.ftCreationTime), ticksAt(2031, 3, 7, 5, 6, 7));
+    EXPECT_EQ(ticksOf(d.ftLastWriteTime), ticksAt(2031, 3, 7, 5, 6, 7));
+
+    // Over a page: the page replaced is the next spare, still hidden.
+    replacePage("the new page again");
+    make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page again");
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new", "B10001.jpg"}));
+    ASSERT_TRUE(
+        MoveFileExA("C:\\Work\\Pages\\B10001.jpg.~new", "C:\\Work\\Pages\\B10001.jpg", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "the next page again");
+    EXPECT_EQ(machineNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+    EXPECT_EQ(hostNames().size(), 3u) << "the page replaced was not kept";
+    machine.drives().releaseSpares();
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+}
+
+// Whatever else comes first gives the new file its name before it acts.
+struct Meanwhile {
+    const char* name;
+    std::function<void()> act;
+    std::set<std::string> host;  // what the folder then holds
+};
+
+class FirstLookAtAnUnnamedFile : public SpareFileTest, public ::testing::WithParamInterface<Meanwhile> {};
+
+TEST_P(FirstLookAtAnUnnamedFile, FindsItUnderItsName) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page");
+    ASSERT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}));
+    GetParam().act();
+    EXPECT_EQ(hostNames(), GetParam().host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, FirstLookAtAnUnnamedFile,
+    ::testing::Values(
+        Meanwhile{"ItsAttributes",
+                  [] {
+                      EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg.~new"),
+                                static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+                  },
+                  {"B10000.jpg", "B10001.jpg.~new"}},
+        Meanwhile{"AListing",
+                  [] {
+                      WIN32_FIND_DATAA d{};
+                      const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001*", &d);
+                      ASSERT_NE(find, INVALID_HANDLE_VALUE);
+                      FindClose(find);
+                      EXPECT_STREQ(d.cFileName, "B10001.jpg.~new");
+                      EXPECT_EQ(d.nFileSizeLow, 13u);
+                  },
+                  {"B10000.jpg", "B10001.jpg.~new"}},
+        Meanwhile{"ItsDeletion", [] { EXPECT_TRUE(DeleteFileA("C:\\Work\\Pages\\B10001.jpg.~new")); }, {"B10000.jpg"}},
+        Meanwhile{
+            "AnotherFile", [] { GetFileAttributesA("C:\\Work\\elsewhere.txt"); }, {"B10000.jpg", "B10001.jpg.~new"}},
+        Meanwhile{"AMoveToAnotherSpelling",
+                  [] {
+                      EXPECT_TRUE(MoveFileExA("C:\\Work\\Pages\\b10001.JPG.~NEW", "C:\\Work\\Pages\\B10001.jpg",
+                                              MOVEFILE_REPLACE_EXISTING));
+                  },
+                  {"B10000.jpg", "B10001.jpg"}},
+        Meanwhile{"TheEndOfTheMachine",
+                  [] { win32::Machine::current()->drives().releaseSpares(); },
+                  {"B10000.jpg", "B10001.jpg.~new"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SpareFileTest, AFileMadeFromOutsideUnderItsNameMeanwhileStaysAsItIs) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page");
+    std::ofstream(dir / "Pages" / "B10001.jpg.~new") << "someone else's file";
+    EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg.~new"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg.~new"), "someone else's file");
+}
+
+TEST_F(SpareFileTest, AMoveThatFailsLeavesItForTheDeletionThatFollows) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
+    replacePage("the new page");
+    ASSERT_TRUE(SetFileAttributesA("C:\\Work\\Pages\\B10000.jpg", FILE_ATTRIBUTE_READONLY));
+    make("C:\\Work\\Pages\\B10000.jpg.~new", "a page that cannot go there");
+    EXPECT_FALSE(
+        MoveFileExA("C:\\Work\\Pages\\B10000.jpg.~new", "C:\\Work\\Pages\\B10000.jpg", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(DeleteFileA("C:\\Work\\Pages\\B10000.jpg.~new"));
+    EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
+    EXPECT_EQ(readHost(dir / "Pages" / "B10000.jpg"), "the new page");
 }
 
 struct HeldElsewhere {

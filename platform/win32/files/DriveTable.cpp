@@ -6,6 +6,7 @@
 
 #include <system_error>
 
+#include "platform/win32/files/EntryFolder.h"
 #include "platform/win32/kernel/CodePage.h"
 
 namespace win32 {
@@ -115,6 +116,7 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile
 }
 
 void DriveTable::clear() {
+    nameUnnamed();
     closeRoots();
     mounts_.clear();
 }
@@ -133,11 +135,37 @@ DriveTable::~DriveTable() {
 }
 
 void DriveTable::releaseSpares() {
+    nameUnnamed();
     for (const files::Spare& s : spares_.takeAll()) files::removeSpare(s);
 }
 
-std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath) const {
+void DriveTable::keepUnnamed(Unnamed file) {
+    nameUnnamed();
+    unnamed_ = std::move(file);
+}
+
+void DriveTable::nameUnnamed() const {
+    if (!unnamed_) return;
+    const Unnamed file = std::move(*unnamed_);
+    unnamed_.reset();
+    Resolved where;
+    where.host = file.onDisk;
+    where.rootLength = file.rootLength;
+    int error = 0;
+    const auto folder = files::EntryFolder::open(where, error);
+    if (!folder) return;
+    // Only the very file kept, under the spare's name still, and only onto
+    // a free name: whatever else took either name since stays as it is.
+    struct stat st {};
+    if (!folder->status(st) || st.st_dev != file.device || st.st_ino != file.inode) return;
+    const std::string to = file.named.filename().string();
+    if (::renameat2(folder->fd(), folder->name().c_str(), folder->fd(), to.c_str(), RENAME_NOREPLACE) == 0)
+        index_.renamed(file.onDisk, file.named, folder->fd(), folder->fd());
+}
+
+std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath, bool leaveUnnamed) const {
     tails_.settleAll();
+    if (!leaveUnnamed) nameUnnamed();
     const auto parsed = parseWindowsPath(windowsPath);
     if (!parsed) return std::nullopt;
     const Mount* best = nullptr;

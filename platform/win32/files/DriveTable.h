@@ -98,8 +98,29 @@ public:
 
     // Resolves each component without regard to letter case, keeping the
     // on-disk spelling of those that exist. Empty when the path is invalid
-    // or lies under no mount.
-    std::optional<Resolved> resolve(std::u16string_view windowsPath) const;
+    // or lies under no mount. A look-up gives the file that still has its
+    // spare's name the name it has for the machine first, unless
+    // `leaveUnnamed` (the move that gives it its last name).
+    std::optional<Resolved> resolve(std::u16string_view windowsPath, bool leaveUnnamed = false) const;
+
+    // A new file taken over from a spare keeps the spare's name on disk
+    // until it moves to the name it is to keep, or until anything else
+    // looks up a path: the name it has for the machine meanwhile would cost
+    // a rename that nothing sees. On disk it is in the same folder, and its
+    // name ends in the temporaries' suffix, as every spare's does.
+    struct Unnamed {
+        std::filesystem::path named;   // host path the machine knows it by
+        std::filesystem::path onDisk;  // host path it has
+        std::size_t rootLength = 0;    // of the drive's host folder in both
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    // The one kept before gets its name first.
+    void keepUnnamed(Unnamed file);
+    const Unnamed* unnamed() const { return unnamed_ ? &*unnamed_ : nullptr; }
+    void forgetUnnamed() { unnamed_.reset(); }
+    // Renames it to its name, when it is still the file kept.
+    void nameUnnamed() const;
 
     // The machine tells of the entries it makes and removes itself, and of
     // the folders they are in when it has them open.
@@ -135,6 +156,7 @@ private:
     files::MetaCache meta_;
     files::SpareFiles spares_;
     mutable files::OldTails tails_;
+    mutable std::optional<Unnamed> unnamed_;
 };
 
 // Case-insensitive comparison of UTF-16 names the way the machine's file

@@ -57,11 +57,11 @@ struct Target {
     std::optional<DriveTable::Resolved> resolved;
 };
 
-Target resolveAnsi(Machine& m, LPCSTR path) {
+Target resolveAnsi(Machine& m, LPCSTR path, bool leaveUnnamed = false) {
     Target t;
     if (path == nullptr) return t;
     t.windows = m.codePage().fromAnsi(path);
-    t.resolved = m.drives().resolve(t.windows);
+    t.resolved = m.drives().resolve(t.windows, leaveUnnamed);
     return t;
 }
 
@@ -174,13 +174,21 @@ void dropSparesUnder(Machine& m, const fs::path& folder) {
 }
 
 // A new file in `folder`: a spare kept there, taken over, or -1. Its bytes
-// are cut off through the handle, which is then one that can write.
-int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags, struct stat& made) {
+// are cut off through the handle, which is then one that can write. It
+// keeps the spare's name, `onDisk`, until it moves or a look-up comes.
+int newFileFromSpare(Machine& m, const files::EntryFolder& folder, const Target& t, int flags, struct stat& made,
+                     fs::path& onDisk) {
     if ((flags & O_ACCMODE) == O_RDONLY) return -1;
     const auto spare = m.drives().spares().in(t.resolved->host.parent_path());
     if (!spare) return -1;
     m.drives().spares().forget(spare->host);
-    return files::takeOver(folder.fd(), *spare, folder.name(), flags, made);
+    const std::string kept = spare->host.filename().string();
+    const int fd = files::takeOver(folder.fd(), *spare, kept, flags, made);
+    if (fd < 0) return -1;
+    onDisk = spare->host;
+    if (kept != folder.name())
+        m.drives().keepUnnamed({t.resolved->host, spare->host, spare->rootLength, made.st_dev, made.st_ino});
+    return fd;
 }
 
 // The spare's bytes a handle's file still holds are cut off before the
@@ -305,7 +313,8 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         return invalid();
     }
     struct stat made {};
-    int fd = exists ? -1 : newFileFromSpare(m, *folder, t, flags & (O_ACCMODE | O_CLOEXEC), made);
+    fs::path onDisk = r.host;
+    int fd = exists ? -1 : newFileFromSpare(m, *folder, t, flags & (O_ACCMODE | O_CLOEXEC), made, onDisk);
     const bool fromSpare = fd >= 0;
     if (fd < 0) fd = ::openat(folder->fd(), folder->name().c_str(), flags, 0644);
     if (fd < 0) {
@@ -316,7 +325,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     if (fromSpare && made.st_size > 0) {
         f->tail = std::make_shared<files::OldTail>();
         f->tail->fd = fd;
-        f->tail->host = r.host;
+        f->tail->host = onDisk;
         f->tail->size = made.st_size;
         f->tail->refuseCut = FaultInjection::take(m.faults().failCut);
         m.drives().tails().add(f->tail);
@@ -337,7 +346,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         f->createdAt = now;
         f->knowsStamp = fromSpare;
         f->stamp = files::Stamp::of(made);
-        m.drives().noteAdded(r.host, folder->fd());
+        if (onDisk == r.host) m.drives().noteAdded(r.host, folder->fd());
     }
     if (truncates || !exists) {
         f->wrote = true;
@@ -746,13 +755,34 @@ BOOL DeleteFileA(LPCSTR path) {
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     Machine* m = current();
     if (m == nullptr) return FALSE;
-    const Target src = resolveAnsi(*m, from);
-    const Target dst = resolveAnsi(*m, to);
+    // A new file that still has its spare's name moves from there.
+    Target src = resolveAnsi(*m, from, true);
+    Target dst = resolveAnsi(*m, to, true);
+    std::optional<DriveTable::Unnamed> unnamed;
+    if (const DriveTable::Unnamed* u = m->drives().unnamed()) {
+        if (src.resolved && dst.resolved && src.resolved->host == u->named && dst.resolved->host != u->named) {
+            unnamed = *u;
+        } else {
+            m->drives().nameUnnamed();
+            src = resolveAnsi(*m, from);
+            dst = resolveAnsi(*m, to);
+        }
+    }
     if (src.resolved && !src.resolved->parentExists) return failMissing(*m, src);
     auto srcFolder = folderFor(*m, src);
     if (!srcFolder) return FALSE;
+    const std::string srcName = unnamed ? unnamed->onDisk.filename().string() : srcFolder->name();
+    const fs::path srcHost = unnamed ? unnamed->onDisk : src.resolved->host;
     struct stat moved {};
-    if (!entryStatus(*m, *srcFolder, src, moved)) return failMissing(*m, src);
+    if (unnamed) {
+        if (::fstatat(srcFolder->fd(), srcName.c_str(), &moved, AT_SYMLINK_NOFOLLOW) != 0 ||
+            moved.st_dev != unnamed->device || moved.st_ino != unnamed->inode) {
+            m->drives().forgetUnnamed();
+            return failMissing(*m, src);
+        }
+    } else if (!entryStatus(*m, *srcFolder, src, moved)) {
+        return failMissing(*m, src);
+    }
     auto dstFolder = folderFor(*m, dst);
     if (!dstFolder) return FALSE;
     const std::string host = dst.resolved->host.string();
@@ -780,13 +810,13 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         // The file replaced becomes the folder's spare when it is one the
         // machine could have made itself.
         const bool keep = files::fitsAsSpare(st, moved, dst.resolved->host);
-        err = files::replaceEntry(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(),
-                                  dstFolder->name().c_str(), keep, kept);
-    } else if (::renameat(srcFolder->fd(), srcFolder->name().c_str(), dstFolder->fd(), dstFolder->name().c_str()) !=
-               0) {
+        err = files::replaceEntry(srcFolder->fd(), srcName.c_str(), dstFolder->fd(), dstFolder->name().c_str(), keep,
+                                  kept);
+    } else if (::renameat(srcFolder->fd(), srcName.c_str(), dstFolder->fd(), dstFolder->name().c_str()) != 0) {
         err = errno;
     }
     if (err != 0) return failOn(*m, files::errorFromErrno(err), dst, err);
+    if (unnamed) m->drives().forgetUnnamed();
     if (S_ISDIR(moved.st_mode)) {
         // Folders kept open at or beneath the one moved are reached by name again.
         m->drives().folders().forgetUnder(src.resolved->host.string());
@@ -796,10 +826,10 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
         m->drives().meta().moved(src.resolved->host.string(), host);
     }
     if (kept) {
-        files::Spare spare{src.resolved->host, src.resolved->rootLength, st.st_dev, st.st_ino, st.st_size};
+        files::Spare spare{srcHost, src.resolved->rootLength, st.st_dev, st.st_ino, st.st_size};
         if (auto displaced = m->drives().spares().keep(std::move(spare))) files::removeSpare(*displaced);
     }
-    m->drives().noteRenamed(src.resolved->host, dst.resolved->host, srcFolder->fd(), dstFolder->fd());
+    m->drives().noteRenamed(srcHost, dst.resolved->host, srcFolder->fd(), dstFolder->fd());
     return TRUE;
 }
 
