@@ -301,6 +301,7 @@ TEST_F(SpareFileTest, AFileMadeFromOutsideUnderItsNameMeanwhileStaysAsItIs) {
     std::ofstream(dir / "Pages" / "B10001.jpg.~new") << "someone else's file";
     EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg.~new"), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg.~new"), "someone else's file");
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg.~new"})) << "a stray temporary is left";
 }
 
 TEST_F(SpareFileTest, AMoveThatFailsLeavesItForTheDeletionThatFollows) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/win32/files/EntryFolder.h"
@@ -159,8 +160,13 @@ void DriveTable::nameUnnamed() const {
     struct stat st {};
     if (!folder->status(st) || st.st_dev != file.device || st.st_ino != file.inode) return;
     const std::string to = file.named.filename().string();
-    if (::renameat2(folder->fd(), folder->name().c_str(), folder->fd(), to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder->fd(), folder->name().c_str(), folder->fd(), to.c_str(), RENAME_NOREPLACE) == 0) {
         index_.renamed(file.onDisk, file.named, folder->fd(), folder->fd());
+    } else if (errno == EEXIST) {
+        // Someone else made a file of its name meanwhile, which the machine
+        // now finds there: this one would only be a stray temporary.
+        ::unlinkat(folder->fd(), folder->name().c_str(), 0);
+    }
 }
 
 std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath, bool leaveUnnamed) const {
