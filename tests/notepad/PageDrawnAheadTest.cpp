@@ -77,17 +77,21 @@ protected:
 };
 
 TEST_F(PageDrawnAhead, EveryPageIsTheOneDrawnOnTheSpotToTheEndOfTheDocument) {
-    const auto direct = pagesShown(9, [] {});
+    // More Page Downs than the document has pages: the last ones do not move.
+    constexpr int kPresses = 20;
+    const auto direct = pagesShown(kPresses, [] {});
     const int turned = program->pagesTurned();
-    bool drawnEachTime = true;
-    const auto ahead = pagesShown(9, [&] {
+    ASSERT_GT(turned, 3);
+    ASSERT_LT(turned, kPresses) << "the document did not end within the presses";
+    std::vector<bool> drawn;
+    const auto ahead = pagesShown(kPresses, [&] {
         machine.workAhead().waiting();
-        drawnEachTime = drawnEachTime && program->nextPageDrawn();
+        drawn.push_back(program->nextPageDrawn());
     });
-    EXPECT_TRUE(drawnEachTime) << "the next page was not drawn while the machine waited";
+    // Drawn ahead for every Page Down that moves, and for none after the end.
+    for (int p = 0; p < kPresses; ++p) EXPECT_EQ(drawn[static_cast<std::size_t>(p)], p < turned) << "press " << p;
     ASSERT_EQ(ahead.size(), direct.size());
     for (std::size_t p = 0; p < direct.size(); ++p) EXPECT_TRUE(ahead[p] == direct[p]) << "page " << p;
-    // The last Page Downs stop at the end the same way.
     EXPECT_EQ(program->pagesTurned(), 2 * turned);
 }
 
