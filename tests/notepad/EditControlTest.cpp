@@ -13,33 +13,23 @@
 #include "platform/win32/types/GdiTypes.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
-#include "tests/win32/MachineTest.h"
+#include "tests/notepad/NotepadOnMachine.h"
 
 namespace {
 
-class EditControl : public win32test::MachineTest {
+class EditControl : public notepadtest::NotepadOnMachine {
 protected:
     // Opens the document in Notepad, placed as the capture run places it:
     // 14 lines a page at the default font.
     void open(const std::string& text) {
-        dir.write("book.txt", text);
-        notepad::installNotepad(machine);
-        ASSERT_GT(WinExec("notepad C:\\Work\\book.txt", SW_SHOWNORMAL), 31u);
-        window = FindWindowA(nullptr, ansi(u"BOOK.TXT - Блокнот").c_str());
-        ASSERT_NE(window, 0u);
-        SetWindowPos(window, HWND_TOPMOST, 10, 10, 348, 298, 0);
+        openBook(text, 348, 298);
         edit = FindWindowExA(window, 0, "Edit", nullptr);
         ASSERT_NE(edit, 0u);
-        win32::pumpMessages(machine);
     }
 
     LRESULT firstLine() const { return SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0); }
 
-    void pageDownKey() {
-        keybd_event(VK_NEXT, 0, 0, 0);
-        keybd_event(VK_NEXT, 0, KEYEVENTF_KEYUP, 0);
-        win32::pumpMessages(machine);
-    }
+    void pageDownKey() { press(VK_NEXT); }
 
     // The text area as it is on the screen.
     std::vector<COLORREF> textOnScreen() const {
@@ -59,7 +49,6 @@ protected:
         return s;
     }
 
-    HWND window = 0;
     HWND edit = 0;
 };
 

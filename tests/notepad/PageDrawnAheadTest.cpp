@@ -16,11 +16,11 @@
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
-#include "tests/win32/MachineTest.h"
+#include "tests/notepad/NotepadOnMachine.h"
 
 namespace {
 
-class PageDrawnAhead : public win32test::MachineTest {
+class PageDrawnAhead : public notepadtest::NotepadOnMachine {
 protected:
     void SetUp() override {
         // Lines of different lengths, wrapped lines among them, and more
@@ -31,13 +31,7 @@ protected:
             for (int w = 0; w < i % 7; ++w) text += "слово word ";
             text += "\n";
         }
-        dir.write("book.txt", text);
-        notepad::installNotepad(machine);
-        ASSERT_GT(WinExec("notepad C:\\Work\\book.txt", SW_SHOWNORMAL), 31u);
-        window = FindWindowA(nullptr, ansi(u"BOOK.TXT - Блокнот").c_str());
-        ASSERT_NE(window, 0u);
-        SetWindowPos(window, HWND_TOPMOST, 10, 10, 360, 300, 0);
-        win32::pumpMessages(machine);
+        openBook(text, 360, 300);
         for (const auto& p : machine.programs().running())
             if (auto* n = dynamic_cast<notepad::NotepadProgram*>(p.get())) program = n;
         ASSERT_NE(program, nullptr);
@@ -53,12 +47,6 @@ protected:
         return pixels;
     }
 
-    void press(BYTE key) {
-        keybd_event(key, 0, 0, 0);
-        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-        win32::pumpMessages(machine);
-    }
-
     // What each of `pages` Page Downs shows from the top, with `between`
     // done before each of them.
     std::vector<std::vector<std::uint32_t>> pagesShown(int pages, const std::function<void()>& between) {
@@ -72,7 +60,6 @@ protected:
         return seen;
     }
 
-    HWND window = 0;
     notepad::NotepadProgram* program = nullptr;
 };
 
