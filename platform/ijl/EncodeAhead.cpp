@@ -360,7 +360,7 @@ bool takeEncodedAhead(win32::Machine& machine, std::vector<unsigned char>& out) 
     win32::WorkAhead& work = machine.workAhead();
     if (work.listener().saved != &onSaved) return false;
     Ahead& ahead = *static_cast<Ahead*>(work.listener().context);
-    if (ahead.busy()) {
+    if (work.doesWaitingTasks(ahead.busy())) {
         // The programs' work left for a wait is done before the wait; the
         // call's own error code stays.
         const unsigned long error = machine.lastError();

@@ -17,6 +17,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/Clock.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/user32.h"
 
 namespace app_tests {
@@ -96,7 +97,10 @@ std::map<std::string, std::string> storedDigests() {
 class StoredOutput : public RunFixture {
 protected:
     // Runs the document and compares (or, when asked, stores) its digest.
-    void check(const std::string& name, const fs::path& document, int fontSize) {
+    // `tasks` says when the work programs leave for the machine's waits is
+    // done (Notepad's next page, drawn ahead).
+    void check(const std::string& name, const fs::path& document, int fontSize,
+               win32::WorkAhead::WaitingTasks tasks = win32::WorkAhead::WaitingTasks::AtAWait) {
         host::SessionConfig c = config(document);
         c.outDir = dir / name;
         fs::create_directories(c.outDir);
@@ -107,13 +111,28 @@ protected:
         // so that every time a file gets is the same in every run.
         bool frozen = false;
         options.onYield = [&](win32::Machine& m, app::Form1&) {
-            if (!frozen) m.clock().freeze(kStartTicks);
+            if (!frozen) {
+                m.clock().freeze(kStartTicks);
+                m.workAhead().setWaitingTasks(tasks);
+            }
             frozen = true;
         };
-        options.atEnd = [&](win32::Machine&, app::Form1&) { addScreen(screen); };
+        std::uint64_t tasksDone = 0, usedAhead = 0;
+        options.atEnd = [&](win32::Machine& m, app::Form1&) {
+            addScreen(screen);
+            tasksDone = m.workAhead().tasksDone();
+            usedAhead = m.workAhead().used();
+        };
         const RunResult r = run(c, options);
         ASSERT_EQ(r.status, 0) << name;
         ASSERT_FALSE(r.pages.empty()) << name;
+        // With compressions ahead (a second core), the tasks went as asked.
+        if (tasks == win32::WorkAhead::WaitingTasks::Never) {
+            EXPECT_EQ(tasksDone, 0u) << name;
+        }
+        if (tasks == win32::WorkAhead::WaitingTasks::Always && usedAhead > 0) {
+            EXPECT_GT(tasksDone, 0u) << name;
+        }
         Digest d;
         for (const fs::path& page : r.pages) addFile(d, page);
         const std::string digest = d.text() + "-" + screen.text() + "-" + std::to_string(r.pages.size());
@@ -134,6 +153,15 @@ protected:
 TEST_F(StoredOutput, TheSampleAtEveryFontSize) {
     const fs::path sample = fs::path(FOLIVEX_ASSETS_DIR) / "sample.txt";
     for (int size = 8; size <= 32; ++size) check("sample-" + std::to_string(size) + "px", sample, size);
+}
+
+// Whether Notepad's next page was drawn while the machine waited or when
+// Page Down came, the pages and the screen are the stored ones.
+TEST_F(StoredOutput, TheSampleWithTheNextPageDrawnAheadEveryTimeOrNever) {
+    const fs::path sample = fs::path(FOLIVEX_ASSETS_DIR) / "sample.txt";
+    using When = win32::WorkAhead::WaitingTasks;
+    for (const When when : {When::Always, When::Never})
+        for (const int size : {8, 14, 32}) check("sample-" + std::to_string(size) + "px", sample, size, when);
 }
 
 TEST_F(StoredOutput, ABookOf2000Pages) {

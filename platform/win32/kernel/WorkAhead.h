@@ -78,7 +78,16 @@ public:
     void waiting() {
         auto tasks = std::exchange(waitingTasks_, {});
         for (auto& [owner, task] : tasks) task();
+        tasksDone_ += tasks.size();
     }
+    // When the tasks are done: at a wait (the machine's way), or, for tests
+    // that want one way every time, whenever work ahead is taken, or never.
+    enum class WaitingTasks { AtAWait, Always, Never };
+    void setWaitingTasks(WaitingTasks when) { waitingWhen_ = when; }
+    bool doesWaitingTasks(bool waits) const {
+        return waitingWhen_ == WaitingTasks::Always || (waitingWhen_ == WaitingTasks::AtAWait && waits);
+    }
+    std::uint64_t tasksDone() const { return tasksDone_; }
 
     // Calls whose result was worked out ahead, for those who measure.
     void noteUsed() { ++used_; }
@@ -87,6 +96,8 @@ public:
 private:
     PixelsListener listener_;
     std::vector<std::pair<const void*, std::function<void()>>> waitingTasks_;
+    WaitingTasks waitingWhen_ = WaitingTasks::AtAWait;
+    std::uint64_t tasksDone_ = 0;
     std::uint64_t used_ = 0;
 };
 
