@@ -14,10 +14,24 @@ bool isBlank(char32_t c) { return c == U' ' || c == U'\t'; }
 
 ReflowReader::ReflowReader(const Document& document, std::uint64_t offset, const ReflowRules* rules)
     : decoder_(document, offset), rules_(rules != nullptr && rules->usualLength > 0 ? rules : nullptr) {
-    if (rules_) lookBack(document, decoder_.offset());
+    nextBegin_ = decoder_.offset();
+    if (!rules_) return;
+    const bool atLineStart = lookBack(document, decoder_.offset());
+    const int margin = std::clamp(rules_->margin, 0, kReflowDeepestMargin);
+    if (!atLineStart || margin == 0) return;
+    // The first line of a paragraph: its margin is not shown, as when it is
+    // read on from the line break before it.
+    std::array<DecodedChar, kReflowDeepestMargin + 1> start{};
+    bool blankOnly = false;
+    const int n = readLineStart(start.data(), margin, blankOnly);
+    if (n == margin && blankOnly) {
+        for (int i = 0; i < margin; ++i) account(start[static_cast<std::size_t>(i)].codePoint);
+    } else {
+        putBack(start.data(), n);
+    }
 }
 
-void ReflowReader::lookBack(const Document& document, std::uint64_t offset) {
+bool ReflowReader::lookBack(const Document& document, std::uint64_t offset) {
     // The bytes of at most `window` characters before the start, in the file.
     const std::uint64_t fileAt = document.rangeBegin() + offset;
     const std::uint64_t first = document.fileTextBegin();
@@ -56,6 +70,7 @@ void ReflowReader::lookBack(const Document& document, std::uint64_t offset) {
     Decoder back = Decoder::overFile(document, from);
     DecodedChar ch{};
     while (back.offset() < fileAt && back.next(ch)) account(ch.codePoint);
+    return lineStart && from >= fileAt;
 }
 
 void ReflowReader::account(char32_t c) {
@@ -70,10 +85,7 @@ void ReflowReader::account(char32_t c) {
     last_ = c;
 }
 
-bool ReflowReader::joins(char32_t following) const {
-    if (ink_ == 0 || ink_ < rules_->shortBelow) return false;  // a blank or a short line
-    return following != U'\n' && !isBlank(following);          // not before a blank or indented line
-}
+bool ReflowReader::lineIsLong() const { return ink_ > 0 && ink_ >= rules_->shortBelow; }
 
 bool ReflowReader::joinsTight(char32_t following) const {
     if (isBlank(last_)) return true;  // the line's own trailing space separates the words
@@ -81,39 +93,81 @@ bool ReflowReader::joinsTight(char32_t following) const {
     return last_ == U'-' && isLetter(beforeLast_) && isLowercase(following);
 }
 
-bool ReflowReader::next(DecodedChar& out) {
-    if (pending_) {
-        out = *pending_;
-        pending_.reset();
-    } else if (!decoder_.next(out)) {
-        return false;
+bool ReflowReader::pull(DecodedChar& out) {
+    if (aheadFirst_ < aheadEnd_) {
+        out = ahead_[static_cast<std::size_t>(aheadFirst_++)];
+        return true;
     }
+    return decoder_.next(out);
+}
+
+void ReflowReader::putBack(const DecodedChar* chars, int count) {
+    if (aheadFirst_ < aheadEnd_) {
+        // All of them came from what was read ahead, and are still there.
+        aheadFirst_ -= count;
+        return;
+    }
+    std::copy(chars, chars + count, ahead_.begin());
+    aheadFirst_ = 0;
+    aheadEnd_ = count;
+}
+
+int ReflowReader::readLineStart(DecodedChar* into, int most, bool& blankOnly) {
+    // Up to `most` characters, to the first that is a line break or not blank.
+    blankOnly = true;
+    int n = 0;
+    while (n < most && pull(into[n])) {
+        if (!isBlank(into[n++].codePoint)) {
+            blankOnly = false;
+            break;
+        }
+    }
+    return n;
+}
+
+bool ReflowReader::next(DecodedChar& out) {
+    if (!pull(out)) return false;
+    nextBegin_ = out.after;
     if (rules_ == nullptr) return true;
     if (out.codePoint != U'\n') {
         account(out.codePoint);
         return true;
     }
-    const DecodedChar lineBreak = out;
-    DecodedChar following{};
-    const bool more = decoder_.next(following);
-    if (!more || !joins(following.codePoint)) {
-        if (more) {
-            pending_ = following;
-            pendingFrom_ = lineBreak.after;
-        }
+    // A line break. The next line goes on the paragraph when this one is
+    // long and it starts with just the margin, then a character that is
+    // neither blank nor a line break.
+    const std::uint64_t lineEnd = out.after;
+    const int margin = std::clamp(rules_->margin, 0, kReflowDeepestMargin);
+    const auto m = static_cast<std::size_t>(margin);
+    std::array<DecodedChar, kReflowDeepestMargin + 1> start{};
+    bool blankOnly = false;
+    const int n = readLineStart(start.data(), margin + 1, blankOnly);
+    const bool goesOn = lineIsLong() && n == margin + 1 && !blankOnly && start[m].codePoint != U'\n';
+    if (!goesOn) {
         account(U'\n');
+        // The line break stays; the margin of the line after it is not shown.
+        int hidden = 0;
+        if (margin > 0 && (n == margin + 1 || (n == margin && blankOnly))) {
+            for (std::size_t i = 0; i < m; ++i) account(start[i].codePoint);
+            hidden = margin;
+        }
+        putBack(start.data() + hidden, n - hidden);
         return true;
     }
+    const DecodedChar following = start[m];
     const bool tight = joinsTight(following.codePoint);
     account(U'\n');
+    for (std::size_t i = 0; i < m; ++i) account(start[i].codePoint);
     if (tight) {
         account(following.codePoint);
         out = following;
+        nextBegin_ = following.after;
         return true;
     }
-    pending_ = following;
-    pendingFrom_ = lineBreak.after;
-    out = DecodedChar{U' ', lineBreak.after};
+    putBack(&start[m], 1);
+    const std::uint64_t followingBegin = margin > 0 ? start[m - 1].after : lineEnd;
+    out = DecodedChar{U' ', followingBegin};
+    nextBegin_ = followingBegin;
     return true;
 }
 
