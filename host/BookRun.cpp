@@ -26,14 +26,15 @@ constexpr std::int64_t kPastFatDates = win32::Clock::kUnixEpoch + 4'354'819'200L
 // The page folders the runs of a book write to, and how many page files each.
 std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
     if (!volumes || plan.starts.size() <= 1)
-        return {
-            PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page}};
+        return {PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page,
+                           config.quality}};
     std::vector<PageFolder> runs;
     std::uint64_t left = plan.pages;
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         const std::uint64_t pages = std::min(left, kPagesPerRun);
         left -= pages;
-        runs.push_back(PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages), config.page});
+        runs.push_back(
+            PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages), config.page, config.quality});
     }
     return runs;
 }

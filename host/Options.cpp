@@ -99,11 +99,21 @@ public:
     }
 };
 
-std::string pixelSizeError(const std::string& value) {
+// Whether `value` is a whole number from `low` to `high`, and nothing else.
+bool wholeNumberIn(const std::string& value, int low, int high) {
     int n = 0;
     const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= 8 && n <= 32) return {};
+    return !value.empty() && r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= low && n <= high;
+}
+
+std::string pixelSizeError(const std::string& value) {
+    if (wholeNumberIn(value, 8, 32)) return {};
     return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
+}
+
+std::string qualityError(const std::string& value) {
+    if (wholeNumberIn(value, 1, 100)) return {};
+    return "takes a whole number from 1 to 100, not '" + value + "'";
 }
 
 // "480x272" into its two sides, each 64 to 2048; "" or why not.
@@ -151,6 +161,12 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_option("--quality", o.quality,
+                    "the pages' JPEG quality, 1 to 100: lower makes smaller\n"
+                    "files (60 still reads as well)")
+        ->type_name("N")
+        ->default_str("90")
+        ->check(CLI::Validator([](std::string& v) { return qualityError(v); }, ""));
     app->add_option("--encoding", o.encoding, "the document's encoding, any name iconv knows")
         ->type_name("NAME")
         ->default_str("told from the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...");

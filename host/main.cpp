@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
+    config.quality = options->quality;
     if (const auto font = host::chooseFont(
             options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config);
         !font) {
