@@ -25,11 +25,15 @@ const char kDescription[] = "Turns a plain-text document into numbered JPEG page
 const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
                        "being made is finished first. A second signal ends it at once.\n"
                        "\n"
+                       "The last line on standard error says what the run made: the pages, their\n"
+                       "folder, first and last file, size and document.\n"
+                       "\n"
                        "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
                        "picture that could not be written, 2 for bad usage, a document that cannot\n"
                        "be read, a book of more volumes than DCIM can number, an output folder in\n"
                        "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
-                       "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
+                       "--screen name, or --gui without a display; 3 when the program's window or\n"
+                       "Notepad's was closed before the book's end; 128 + N after signal N stopped\n"
                        "the run.\n";
 
 // Every option's value name in the left column and its default after its

@@ -9,6 +9,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "MadeLine.h"
 #include "support/HardWrapped.h"
 #include "support/TempDir.h"
 
@@ -258,13 +259,15 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
 
     const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(told.status, 0) << told.err;
-    EXPECT_EQ(told.err, "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
-                        "(--clean removes them before a run)\n");
+    EXPECT_EQ(host_test::beforeMadeLine(told.err, media.string(), media, "book.txt"),
+              "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
+              "(--clean removes them before a run)\n");
     EXPECT_EQ(slurp(media / "B10020.jpg"), "old");
 
     const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.err;
-    EXPECT_EQ(cleaned.err, "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+    EXPECT_EQ(host_test::beforeMadeLine(cleaned.err, media.string(), media, "book.txt"),
+              "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
