@@ -16,6 +16,8 @@ class Form1;
 
 namespace host {
 
+class FolderLock;
+
 struct HeadlessOptions {
     std::ostream* messages = nullptr;  // each message box as one line "[caption] text"
     std::ostream* progress = nullptr;  // page and share done, when set
@@ -27,6 +29,10 @@ struct HeadlessOptions {
     // and once when the program has ended, before the machine goes.
     std::function<void(win32::Machine&, app::Form1&)> onYield;
     std::function<void(win32::Machine&, app::Form1&)> atEnd;
+    // The folders the run writes into, locked, when the front end holds
+    // them: checked at every yield, and the page folder's pages at the end.
+    const FolderLock* dcim = nullptr;
+    const FolderLock* pageFolder = nullptr;
 };
 
 // Runs the program on a fresh machine; returns its exit status.
