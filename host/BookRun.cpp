@@ -7,8 +7,10 @@
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
 #include "host/EarlierPages.h"
+#include "host/OutputLock.h"
 #include "host/PageFolders.h"
 #include "host/RunChecks.h"
+#include "host/StopSignals.h"
 #include "host/Volumes.h"
 #include "platform/win32/kernel/Clock.h"
 
@@ -141,14 +143,32 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         SessionConfig volume = planned;
         volume.mediaFolder = volumeMediaFolder(config.outDir, k);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
-        std::error_code ec;
-        fs::create_directories(volume.mediaFolder, ec);
-        if (ec) {
-            err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.mediaFolder << ": "
-                << ec.message() << "\n";
-            return 2;
+        // The volume's folder is locked while its run writes into it, as
+        // the book's DCIM is for the whole book.
+        FolderLock held;
+        if (options.dcim != nullptr) {
+            auto taken =
+                FolderLock::take(options.dcim->fd(), volumeFolderName(k), options.dcim->path() / volumeFolderName(k));
+            if (!taken) {
+                err << "folivex: volume " << k + 1 << ": " << taken.error() << "\n";
+                return 2;
+            }
+            held = std::move(*taken);
+            volume.mediaFolder = held.path();
+        } else {
+            std::error_code ec;
+            fs::create_directories(volume.mediaFolder, ec);
+            if (ec) {
+                err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.mediaFolder << ": "
+                    << ec.message() << "\n";
+                return 2;
+            }
         }
         HeadlessOptions volumeRun = run;
+        if (held.fd() >= 0) {
+            volumeRun.pageFolder = &held;
+            stop::holdPageFolder(held.fd());
+        }
         volumeRun.clockStart = clockStart;
         std::int32_t lastPage = 0;
         volumeRun.atEnd = [&](win32::Machine& machine, app::Form1& form) {
@@ -158,9 +178,9 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         // Every volume but the last is a full run.
         const std::uint64_t screenfuls = volumeScreenfuls(plan, k);
         volumeRun.place = volumePlace(plan, k, pagesBefore);
-        if (const int status = runChecked(volume, volumeRun, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
-            status != 0)
-            return status;
+        const int status = runChecked(volume, volumeRun, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
+        stop::releasePageFolder(held.fd());
+        if (status != 0) return status;
         // Page n of a run is dated 3 (n - 1) days on; the next volume's first, 3 days after this one's last.
         clockStart += static_cast<std::int64_t>(pagesMade(lastPage)) * kDaysBetweenPages * win32::Clock::kTicksPerDay;
         pagesBefore += pagesMade(lastPage);

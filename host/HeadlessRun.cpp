@@ -8,7 +8,10 @@
 
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
+#include "host/FolderWatch.h"
 #include "host/MessageLine.h"
+#include "host/OutputLock.h"
+#include "host/PageCheck.h"
 #include "host/PngWriter.h"
 #include "host/ProgressLine.h"
 #include "host/RunChecks.h"
@@ -73,6 +76,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     if (options.clockStart) machine.clock().set(*options.clockStart);
     std::ostream& errors = options.errors != nullptr ? *options.errors : std::cerr;
     watchDocument(machine, config.document, errors, config.documentStamp);
+    const auto folderChanged = watchFolders(machine, {options.dcim, options.pageFolder}, errors);
 
     WatchedForm* current = nullptr;
     ProgressLine progress(options.progress);
@@ -135,6 +139,10 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
             status = end.exitCode;
             // Which file the ending error was about, and what the system said.
             if (!end.detail.empty()) errors << "folivex: " << end.detail << "\n";
+            // A file error may come from a folder moved or a page removed
+            // from outside: that is the reason to tell.
+            if (status != 0 && !folderChanged() && end.detail.empty() && options.pageFolder != nullptr)
+                tellMissingPage(*options.pageFolder, form.lastPageIndex(), errors);
         }
         current = nullptr;
         lastPage = form.lastBookPage();

@@ -18,6 +18,8 @@ class Form1;
 
 namespace host {
 
+class FolderLock;
+
 // Where a run stands in its book, for the progress line: a volume's pages
 // are counted on from the volumes before it.
 struct BookPlace {
@@ -45,6 +47,10 @@ struct HeadlessOptions {
     // and once when the program has ended, before the machine goes.
     std::function<void(win32::Machine&, app::Form1&)> onYield;
     std::function<void(win32::Machine&, app::Form1&)> atEnd;
+    // The folders the run writes into, locked, when the front end holds
+    // them: checked at every yield, and the page folder's pages at the end.
+    const FolderLock* dcim = nullptr;
+    const FolderLock* pageFolder = nullptr;
 };
 
 // Runs the program on a fresh machine; returns its exit status:

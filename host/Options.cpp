@@ -136,6 +136,14 @@ std::string pageSizeError(const std::string& value, int* width = nullptr, int* h
     return {};
 }
 
+// An option of the command line that is followed by a value (not a flag,
+// not the document).
+bool takesValue(const CLI::Option* opt) {
+    return opt != nullptr && !opt->get_positional() && opt->get_type_size() > 0 && !opt->get_lnames().empty();
+}
+
+std::string emptyValue(const std::string& option) { return option + " needs a value, not an empty one"; }
+
 // The whole command line. Each option is one block: its names, the field it
 // fills, its help, and its default where it has one.
 std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& documents) {
@@ -210,6 +218,16 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string> documents;
     const auto app = makeParser(o, documents);
+    // An empty value is no value, whichever way it is given: the parser
+    // would take the word after "--encoding=" as the value, and an empty
+    // word as the default.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") break;
+        if (!word.starts_with("--") || !word.ends_with('=')) continue;
+        const std::string name(word.substr(0, word.size() - 1));
+        if (const CLI::Option* opt = app->get_option_no_throw(name); takesValue(opt)) return Failure{emptyValue(name)};
+    }
     // The parser says what is wrong by throwing; past here, it is a Result.
     try {
         app->parse(argc, argv);
@@ -223,6 +241,11 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Failure{e.what()};
     }
+    for (const CLI::Option* opt : app->get_options()) {
+        if (!takesValue(opt)) continue;
+        for (const std::string& value : opt->results())
+            if (value.empty()) return Failure{emptyValue("--" + opt->get_lnames().front())};
+    }
     // Whatever the parser did not take, but the '--' it keeps, is an option
     // it does not know.
     for (const std::string& extra : app->remaining()) {
@@ -230,6 +253,7 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
         return Failure{"unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')"};
     }
     if (documents.size() > 1) return Failure{"only one document can be given"};
+    if (!documents.empty() && documents.front().empty()) return Failure{"the document's name is empty"};
     if (!documents.empty()) o.document = documents.front();
     return o;
 }

@@ -6,6 +6,9 @@
 
 #include "app/Form1.h"
 #include "host/EarlierPages.h"
+#include "host/OutputLock.h"
+#include "host/PageCheck.h"
+#include "host/StopSignals.h"
 #include "host/Volumes.h"
 
 namespace host {
@@ -42,7 +45,15 @@ int runChecked(const SessionConfig& config, HeadlessOptions options, const RunCh
         lastPage = form.lastPageIndex();
         if (atEnd) atEnd(machine, form);
     };
-    const int status = runHeadless(config, options);
+    int status = runHeadless(config, options);
+    // The pages made are still there, whole: nothing from outside took them.
+    // After a failure or a stop, the page being made may be cut short.
+    if (options.pageFolder != nullptr) {
+        const bool lastUnfinished = status != 0 || stop::requested() != 0;
+        const std::int32_t checkedTo = lastUnfinished && lastPage > kFirstPage ? lastPage - 1 : lastPage;
+        if (!(lastUnfinished && lastPage == kFirstPage))
+            status = tellPageCheck(checkPages(options.pageFolder->fd(), checkedTo, false), status, err);
+    }
 
     const std::uint64_t made = pagesMade(lastPage);
     if (status == 0 && checks.plannedPages && made != *checks.plannedPages)

@@ -18,6 +18,7 @@
 #include "host/RunReport.h"
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
+#include "host/StandardStreams.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
 #include "platform/win32/Machine.h"
@@ -52,7 +53,7 @@ int endOfRun(int status, const host::BookReport& report, const host::ReportNames
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runFolivex(int argc, char** argv) {
     const auto options = host::parseOptions(argc, argv);
     if (!options) return usageError(options.error());
     if (options->help) {
@@ -152,10 +153,26 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!lockOutput()) return 2;
-    host::stop::catchSignals(lock.fd());
+    // DCIM and the page folder are locked by themselves too: another path
+    // (a bind mount) may lead another run to them.
+    auto dcim = host::FolderLock::take(lock.fd(), "DCIM", config.outDir / "DCIM");
+    if (!dcim) {
+        std::cerr << "folivex: " << dcim.error() << "\n";
+        return 2;
+    }
     if (const int left = host::removePageTemporaries(lock.fd()); left > 0)
         std::cerr << "folivex: removed " << left << " unfinished page file" << (left == 1 ? "" : "s")
                   << " (*.~new) that an interrupted run left\n";
+    host::FolderLock media;
+    if (!inVolumes) {
+        auto taken = host::FolderLock::take(dcim->fd(), "100MEDIA", dcim->path() / "100MEDIA");
+        if (!taken) {
+            std::cerr << "folivex: " << taken.error() << "\n";
+            return 2;
+        }
+        media = std::move(*taken);
+        host::stop::holdPageFolder(media.fd());
+    }
 
 #if FOLIVEX_HAVE_GUI
     if (window) {
@@ -175,6 +192,7 @@ int main(int argc, char** argv) {
             host::tellLaterFolders(config.outDir, 1, std::cerr);
             missing.collect(m);
         };
+        host::stop::runStarts();
         const int status = host::gui::runGui(config, *window, gui);
         missing.tell(std::cerr);
         return endOfRun(status, report, names);
@@ -188,7 +206,18 @@ int main(int argc, char** argv) {
     host::MissingCharacters missing;
     run.atEnd = [&](win32::Machine& m, app::Form1&) { missing.collect(m); };
     run.report = &report;
+    run.dcim = &*dcim;
+    if (!inVolumes) run.pageFolder = &media;
+    host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     missing.tell(std::cerr);
     return endOfRun(status, report, names);
+}
+
+int main(int argc, char** argv) {
+    // Before anything can be written or a signal can come.
+    host::standard::setUp();
+    host::stop::catchSignals();
+    const int status = runFolivex(argc, argv);
+    return host::standard::finish(host::stop::untoldStop(status, std::cerr));
 }

@@ -133,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{{"--page", "63x240"}, "64 to 2048"}, BadUsage{{"--page", "320x2049"}, "64 to 2048"},
                       BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"}, BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
                       BadUsage{{"--page"}, "--page needs a value"}, BadUsage{{"--quality", "0"}, "1 to 100"},
-                      BadUsage{{"--quality=101"}, "1 to 100"}, BadUsage{{"--quality", "ninety"}, "1 to 100"}));
+                      BadUsage{{"--quality=101"}, "1 to 100"}, BadUsage{{"--quality", "ninety"}, "1 to 100"},
+                      // An empty value is refused, never the next word taken in its place.
+                      BadUsage{{"--encoding=", "book.txt"}, "--encoding needs a value, not an empty one"},
+                      BadUsage{{"--font=", "book.txt"}, "--font needs a value, not an empty one"},
+                      BadUsage{{"--out=", "book.txt"}, "--out needs a value, not an empty one"},
+                      BadUsage{{"--page=", "480x272"}, "--page needs a value, not an empty one"},
+                      BadUsage{{"--out", "", "book.txt"}, "--out needs a value, not an empty one"},
+                      BadUsage{{"--screen", ""}, "--screen needs a value, not an empty one"},
+                      BadUsage{{""}, "the document's name is empty"}));
 
 // Width and height of a baseline JPEG file, from its frame header.
 std::pair<int, int> jpegSize(const std::string& bytes) {
