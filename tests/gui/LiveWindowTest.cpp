@@ -425,7 +425,8 @@ TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
 
 TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALine) {
     std::string book;
-    for (int i = 1; i <= 2000; ++i) book += "Line " + std::to_string(i) + "\n";
+    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
+    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
     launch(FOLIVEX_EXE, book);
     if (HasFatalFailure()) return;
     waitForForm1();
@@ -478,7 +479,8 @@ TEST_F(LiveWindow, TheTitleNamesTheDocumentAndDuringARunItsPage) {
 
 TEST_F(LiveWindow, ClosingTheWindowMidRunEndsWithStatus3AndSaysHowManyPagesItMade) {
     std::string book;
-    for (int i = 1; i <= 2000; ++i) book += "Line " + std::to_string(i) + "\n";
+    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
+    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
     const std::size_t planned = pagesOfAWholeRun(book);
     ASSERT_GE(planned, 100u);
     launch(FOLIVEX_EXE, book);
