@@ -143,6 +143,72 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0:one two three four five six seven eight nine ten eleven twelve thirteen fourteen", ""}}),
     [](const ::testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
 
+// Texts that are not all prose: what joins, and what keeps its lines.
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, Join,
+    ::testing::Values(
+        JoinCase{"aFormattersHyphenJoinsWithoutASpace",
+                 kBody + "a word that comes to its end with well\u2010\nknown letters at the end of the line\n",
+                 {kJoinedBody + " a word that comes to its end with well\\u8208known letters at the end of the line"}},
+        JoinCase{"aListItemsNextLinesGoOnAtItsText",
+                 "- one two three four five six seven eight\n  nine ten eleven twelve thirteen fourteen\n"
+                 "- fifteen sixteen seventeen eighteen nine\n  twenty one twenty two twenty three four\n",
+                 {"0:- one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+                  "0:- fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four"}},
+        JoinCase{"anIndentedNumberedList",
+                 "   1. one two three four five six seven eight\n      nine ten eleven twelve thirteen fourteen\n"
+                 "   2) fifteen sixteen seventeen eighteen nine\n      twenty one twenty two twenty three four\n"
+                 "      and a last line that is long like these\n",
+                 {"0:   1. one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+                  "0:   2) fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four and a "
+                  "last line that is long like these"}},
+        JoinCase{
+            "anItemAfterALongLineStartsAParagraph",
+            kBody + "* a list item that is as long as the text\n+ and one more list item that is as long\n",
+            {kJoinedBody, "0:* a list item that is as long as the text", "0:+ and one more list item that is as long"}},
+        JoinCase{"aDashOrANumberThatIsNoItemJoins",
+                 kBody.substr(0, 81) + "-1 and -- are no list item marks, nor is\n2007 a year, nor 3.5 a number here\n",
+                 {"0:one two three four five six seven eight nine ten eleven twelve thirteen fourteen -1 and -- "
+                  "are no list item marks, nor is 2007 a year, nor 3.5 a number here"}},
+        JoinCase{"aManualPagesIndentedBlocksJoin",
+                 "NAME\n" + withMargin("       ", kBody + "\n" + kBody) +
+                     "\n"
+                     "OPTIONS\n"
+                     "       -v, --verbose\n"
+                     "              fifteen sixteen seventeen eighteen nine\n"
+                     "              twenty one twenty two twenty three four\n"
+                     "              and a last line that is long like these\n"
+                     "\n"
+                     "              a second paragraph of the option's words\n"
+                     "              and its last line that is long as these\n",
+                 {"0:NAME", kJoinedBody, "", kJoinedBody, "", "0:OPTIONS", "0:-v, --verbose",
+                  "0:       fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four and a "
+                  "last line that is long like these",
+                  "", "0:       a second paragraph of the option's words and its last line that is long as these"}},
+        JoinCase{"firstLinesIndentedAreNoBlocks",
+                 // The paragraph of one long line stays apart from the next.
+                 "    one two three four five six seven eight\n" + kBody.substr(40) +
+                     "    one two three four five six seven eight\n    one two three four five six seven eight\n" +
+                     kBody.substr(40),
+                 {"0:    " + kJoinedBody.substr(2), "0:    one two three four five six seven eight",
+                  "0:    " + kJoinedBody.substr(2)}},
+        JoinCase{"anIndentedCodeBlockKeepsItsLines",
+                 kBody + "\n    int main() {\n        return 0;\n    }\n\n" + kBody,
+                 {kJoinedBody, "", "0:    int main() {", "0:        return 0;", "0:    }", "", kJoinedBody}},
+        JoinCase{"longCodeLinesAfterABlankLineKeepTheirsInProse",
+                 kBody + "\n    for (int i = 0; i < n; ++i) total += i;\n    std::cout << total << '\\n';\n\n" + kBody,
+                 {kJoinedBody, "", "0:    for (int i = 0; i < n; ++i) total += i;",
+                  "0:    std::cout << total << '\\n';", "", kJoinedBody}},
+        JoinCase{"aTableWithRulesKeepsItsRows",
+                 kBody +
+                     "\n+-------------------+------------------+\n| one two three     | four five six    |\n"
+                     "| seven eight nine  | ten eleven twelve|\n+-------------------+------------------+\n\n" +
+                     kBody,
+                 {kJoinedBody, "", "0:+-------------------+------------------+",
+                  "0:| one two three     | four five six    |", "0:| seven eight nine  | ten eleven twelve|",
+                  "0:+-------------------+------------------+", "", kJoinedBody}}),
+    [](const ::testing::TestParamInfo<JoinCase>& param) { return std::string(param.param.name); });
+
 TEST(Reflow, TheMarginIsTheIndentMostLinesHave) {
     auto rulesOf = [](const std::string& text) {
         TempDir dir;
@@ -410,6 +476,73 @@ TEST_P(Book, AnyVisualLineLaidOutAloneIsAsInTheWhole) {
             const VisualLine alone = layout.lineAt(line.begin);
             ASSERT_EQ(describe(alone), describe(line)) << chars << " at " << line.begin;
             ASSERT_EQ(alone.end, line.end) << chars << " at " << line.begin;
+        }
+    }
+}
+
+// A manual page's shape: headings at the left, paragraphs with a margin of
+// seven, option names on lines of their own with their descriptions seven
+// deeper, each hard-wrapped at 72 columns.
+testing_support::HardWrappedText manualPage(unsigned seed) {
+    testing_support::HardWrappedText page;
+    const std::string margin(7, ' '), deeper(14, ' ');
+    auto add = [&](const testing_support::HardWrappedText& part) {
+        page.text += part.text + "\n";
+        page.paragraphs.push_back(part.paragraphs.front());
+    };
+    for (int section = 0; section < 3; ++section) {
+        page.text += "SECTION" + std::to_string(section) + "\n";
+        page.paragraphs.push_back({"SECTION" + std::to_string(section)});
+        for (unsigned k = 0; k < 3; ++k)
+            add(testing_support::hardWrapped(seed * 100 + section * 10 + k, 72, 1, margin));
+        for (unsigned k = 0; k < 2; ++k) {
+            const std::string name = "--option" + std::to_string(section * 10 + static_cast<int>(k));
+            page.text += margin + "-o, " + name + "\n";
+            page.paragraphs.push_back({"-o,", name});
+            add(testing_support::hardWrapped(seed * 100 + section * 10 + 5 + k, 72, 1, deeper));
+        }
+    }
+    // A description line longer than reflow looks back over: the line after
+    // it is a paragraph of its own, however the layout comes to it.
+    std::string longLine = deeper, next = deeper + "and this line";
+    std::vector<std::string> words;
+    for (int w = 0; w < 80; ++w) words.push_back("word" + std::to_string(w));
+    for (const std::string& w : words) longLine += w + " ";
+    page.text += longLine + "\n" + next + "\n";
+    page.paragraphs.push_back(words);
+    page.paragraphs.push_back({"and", "this", "line"});
+    return page;
+}
+
+TEST(Reflow, AManualPageKeepsItsWordsInOrderAParagraphALine) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const auto page = manualPage(seed);
+        TempDir dir;
+        auto doc = openBytes(dir, page.text);
+        ASSERT_NE(doc, nullptr);
+        const ReflowRules rules = reflowRulesFor(*doc);
+        ASSERT_EQ(rules.margin, 7) << seed;
+        ASSERT_TRUE(rules.indentedBlocks) << seed;
+        const std::string stream = reflowedStream(*doc, rules);
+        std::vector<std::vector<std::string>> paragraphs;
+        std::istringstream in(stream);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) paragraphs.push_back(wordsOf(line));
+        EXPECT_EQ(paragraphs, page.paragraphs) << seed;
+
+        FixedWidths widths;
+        const auto asWritten = layoutAll(TextLayout(*doc, widths, 45 * 7, 28)).size();
+        for (const int chars : {8, 23, 45}) {
+            const TextLayout layout(*doc, widths, chars * 7, 28, LayoutRules{&rules, nullptr});
+            const auto lines = layoutAll(layout);
+            if (chars == 45) {
+                EXPECT_LE(lines.size() * 5, asWritten * 4) << lines.size() << " of " << asWritten;
+            }
+            for (const VisualLine& line : lines) {
+                const VisualLine alone = layout.lineAt(line.begin);
+                ASSERT_EQ(describe(alone), describe(line)) << seed << ", " << chars << " at " << line.begin;
+                ASSERT_EQ(alone.end, line.end) << seed << ", " << chars << " at " << line.begin;
+            }
         }
     }
 }

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "platform/notepad/engine/Decoder.h"
+#include "platform/notepad/engine/LineShape.h"
 
 namespace notepad {
 
 namespace {
 
 struct SampleLine {
-    int ink = 0;     // characters up to the last that is not a space or tab; 0 for a blank line
-    int indent = 0;  // spaces and tabs before the first other character
+    int ink = 0;  // characters up to the last that is not a space or tab; 0 for a blank line
+    LineShape shape;
+    int indent() const { return shape.indent(); }
+    int hang() const { return shape.hang(); }
 };
 
 }  // namespace
@@ -41,8 +44,8 @@ ReflowRules reflowRulesFor(const Document& document) {
             continue;
         }
         ++count;
+        line.shape.add(ch.codePoint);
         if (ch.codePoint == U' ' || ch.codePoint == U'\t') continue;
-        if (line.ink == 0) line.indent = count - 1;
         line.ink = count;
     }
     // The last line of a short file counts; one cut by the sample's end does not.
@@ -56,17 +59,48 @@ ReflowRules reflowRulesFor(const Document& document) {
 
     std::array<std::size_t, kReflowDeepestMargin + 1> indents{};
     for (const SampleLine& l : lines)
-        if (l.ink > 0 && l.indent <= kReflowDeepestMargin) ++indents[static_cast<std::size_t>(l.indent)];
+        if (l.ink > 0 && l.indent() <= kReflowDeepestMargin) ++indents[static_cast<std::size_t>(l.indent())];
     const auto most = std::max_element(indents.begin(), indents.end());  // the first of equals: the shallower
     const int margin = *most * 2 >= lengths.size() ? static_cast<int>(most - indents.begin()) : 0;
 
-    // A break joins after a line of at least `full` characters, before one
-    // that starts with the margin and then a character that is not blank.
+    const auto longLine = [&](const SampleLine& l) { return l.ink > 0 && l.ink >= full; };
+    const auto deeper = [&](const SampleLine& l) { return l.indent() > margin && l.indent() <= kReflowDeepestBlock; };
+    // A long line indented deeper than the margin, straight after a
+    // shallower line or at the text's start: followed by a line of the same
+    // indent (the option descriptions of a manual page, a list item's
+    // lines), or by one at the margin (the first line of a paragraph; not
+    // when it is a list item's second line). A block after a blank line,
+    // as code is, tells nothing.
+    int sameIndent = 0, backToMargin = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const SampleLine& a = lines[i];
+        const SampleLine& b = lines[i + 1];
+        if (!longLine(a) || !deeper(a) || b.ink == 0) continue;
+        const SampleLine* before = i > 0 ? &lines[i - 1] : nullptr;
+        if (before != nullptr && (before->ink == 0 || before->indent() >= a.indent())) continue;
+        if (b.indent() == a.indent()) {
+            ++sameIndent;
+        } else if (b.indent() == margin && (before == nullptr || before->hang() != a.indent())) {
+            ++backToMargin;
+        }
+    }
+    const bool blocks = sameIndent > backToMargin;
+
+    // A break joins after a long line, before one that starts with the
+    // margin, a list item's hanging indent or, in indented blocks, the same
+    // indent, and then a character that is not blank, unless that line
+    // starts a list item.
     bool joins = false;
-    for (std::size_t i = 0; i + 1 < lines.size() && !joins; ++i)
-        joins = lines[i].ink > 0 && lines[i].ink >= full && lines[i + 1].ink > 0 && lines[i + 1].indent == margin;
+    for (std::size_t i = 0; i + 1 < lines.size() && !joins; ++i) {
+        const SampleLine& a = lines[i];
+        const SampleLine& b = lines[i + 1];
+        const int at = b.indent();
+        joins = longLine(a) && b.ink > 0 && !b.shape.item() && !a.shape.tableRow() && !b.shape.tableRow() &&
+                (at == margin || (at == a.hang() && at <= kReflowDeepestBlock) ||
+                 (blocks && deeper(a) && at == a.indent()));
+    }
     if (!joins) return {};
-    return ReflowRules{usual, full, margin};
+    return ReflowRules{usual, full, margin, blocks};
 }
 
 }  // namespace notepad

@@ -1,0 +1,68 @@
+// The start of a source line as reflow sees it, told character by
+// character: how deep it is indented, and, for a list item ("- ", "* ",
+// "+ ", "1. ", "2) "), the column its text starts at, where the item's
+// next lines go on; and whether it is a row of a table drawn with | and +.
+#pragma once
+
+namespace notepad {
+
+class LineShape {
+public:
+    void add(char32_t c) {
+        const bool blank = c == U' ' || c == U'\t';
+        ++count_;
+        switch (state_) {
+        case State::Indent:
+            if (!blank) tableRow_ = c == U'|' || c == U'+';
+            if (blank) {
+                ++indent_;
+            } else if (c == U'-' || c == U'*' || c == U'+') {
+                state_ = State::AfterMark;
+            } else if (c >= U'0' && c <= U'9') {
+                state_ = State::Number;
+            } else {
+                state_ = State::Done;
+            }
+            break;
+        case State::Number:
+            if (c == U'.' || c == U')') {
+                state_ = State::AfterMark;
+            } else if (c < U'0' || c > U'9' || count_ - indent_ > 9) {
+                state_ = State::Done;
+            }
+            break;
+        case State::AfterMark:
+            state_ = blank ? State::Gap : State::Done;
+            break;
+        case State::Gap:
+            if (!blank) {
+                hang_ = count_ - 1;
+                state_ = State::Done;
+            }
+            break;
+        case State::Done:
+            break;
+        }
+    }
+
+    // Spaces and tabs before the first other character.
+    int indent() const { return indent_; }
+    // The column a list item's text starts at; -1 for a line that is none.
+    int hang() const { return hang_; }
+    // Whether the line starts a list item, its mark and a blank read.
+    bool item() const { return state_ == State::Gap || hang_ >= 0; }
+    // Whether the line is a table's row or rule: it starts with | or +.
+    bool tableRow() const { return tableRow_; }
+    // Whether a list mark has been started and not yet told apart.
+    bool inMark() const { return state_ == State::Number || state_ == State::AfterMark; }
+
+private:
+    enum class State { Indent, Number, AfterMark, Gap, Done };
+    State state_ = State::Indent;
+    int count_ = 0;
+    int indent_ = 0;
+    int hang_ = -1;
+    bool tableRow_ = false;
+};
+
+}  // namespace notepad
