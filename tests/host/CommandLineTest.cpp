@@ -339,8 +339,9 @@ const char* const kNothingToJoin = "folivex: --reflow found no hard-wrapped para
 // Some 3500 words of English prose of our own, hard-wrapped at `columns`
 // with every line starting with `margin` (counted in the columns), as
 // manual pages and guides are; paragraphs apart by a blank line or, every
-// third, by a first line indented four more.
-std::string indentedProse(const std::string& margin, int columns) {
+// third, by a first line indented four more. As a list, each paragraph is
+// an item ("- " after the margin, its next lines two deeper).
+std::string indentedProse(const std::string& margin, int columns, bool list = false) {
     const std::vector<std::string> sentences = {
         "The lamp on the desk had burned all night, and the pages of the guide lay open at the chapter on rivers.",
         "Nobody in the village remembered who had planted the row of pear trees along the northern road.",
@@ -359,16 +360,17 @@ std::string indentedProse(const std::string& margin, int columns) {
     std::string text;
     int words = 0;
     for (int p = 0; words < 3500; ++p) {
-        const bool deeper = p % 3 == 1;
-        if (p > 0 && !deeper) text += "\n";
-        std::string line = margin + (deeper ? "    " : "");
+        const bool deeper = !list && p % 3 == 1;
+        if (p > 0 && !deeper && !list) text += "\n";
+        std::string line = margin + (deeper ? "    " : list ? "- " : "");
+        const std::string next = margin + (list ? "  " : "");
         bool first = true;
         for (int n = 2 + static_cast<int>(rng() % 6); n > 0; --n) {
             std::istringstream in(sentences[rng() % sentences.size()]);
             for (std::string word; in >> word; ++words, first = false) {
                 if (!first && static_cast<int>(line.size() + 1 + word.size()) > columns) {
                     text += line + "\n";
-                    line = margin + word;
+                    line = next + word;
                 } else {
                     line += (first ? "" : " ") + word;
                 }
@@ -393,6 +395,32 @@ TEST_F(Reflow, JoinsATextWhoseEveryLineIsIndented) {
             EXPECT_LE(joined * 5, asWritten * 4) << joined << " of " << asWritten << " pages";
         }
         EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
+    }
+}
+
+TEST_F(Reflow, JoinsTheLinesOfAMarkdownListsItems) {
+    // Each item's next lines two deeper than its "- ", flush or indented,
+    // wrapped at 66 columns: the pages of the same items each on one line,
+    // byte for byte, and more than a fifth fewer than as written.
+    for (const std::string margin : {"", "  "}) {
+        const fs::path doc = dir.write("list.md", indentedProse(margin, 66, true));
+        const fs::path oneLine = dir.write("items.md", indentedProse(margin, 100000, true));
+        std::string err;
+        const long asWritten = pages(doc, {});
+        const int joinedRun = runs;
+        const long joined = pages(doc, {"--reflow"}, &err);
+        EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
+        const int itemsRun = runs;
+        ASSERT_EQ(pages(oneLine, {}), joined);
+        EXPECT_LE(joined * 5, asWritten * 4) << joined << " of " << asWritten << " pages, margin " << margin.size();
+        for (long n = 0; n < joined; ++n) {
+            const std::string name = "B" + std::to_string(10000 + n) + ".jpg";
+            const fs::path media = fs::path("DCIM") / "100MEDIA" / name;
+            const std::string page = slurp(dir / ("out" + std::to_string(joinedRun)) / media);
+            EXPECT_FALSE(page.empty()) << name;
+            EXPECT_EQ(page, slurp(dir / ("out" + std::to_string(itemsRun)) / media))
+                << name << ", margin " << margin.size();
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The start of a source line as reflow sees it, told character by
 // character: how deep it is indented, and, for a list item ("- ", "* ",
-// "+ ", "1. ", "2) "), the column its text starts at, where the item's
+// "+ ", "1. ", "2) ", "a) "), the column its text starts at, where the item's
 // next lines go on; and whether it is a row of a table drawn with | and +.
 #pragma once
 
@@ -20,6 +20,8 @@ public:
                 state_ = State::AfterMark;
             } else if (c >= U'0' && c <= U'9') {
                 state_ = State::Number;
+            } else if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) {
+                state_ = State::Letter;
             } else {
                 state_ = State::Done;
             }
@@ -30,6 +32,9 @@ public:
             } else if (c < U'0' || c > U'9' || count_ - indent_ > 9) {
                 state_ = State::Done;
             }
+            break;
+        case State::Letter:
+            state_ = c == U')' ? State::AfterMark : State::Done;
             break;
         case State::AfterMark:
             state_ = blank ? State::Gap : State::Done;
@@ -54,10 +59,10 @@ public:
     // Whether the line is a table's row or rule: it starts with | or +.
     bool tableRow() const { return tableRow_; }
     // Whether a list mark has been started and not yet told apart.
-    bool inMark() const { return state_ == State::Number || state_ == State::AfterMark; }
+    bool inMark() const { return state_ == State::Number || state_ == State::Letter || state_ == State::AfterMark; }
 
 private:
-    enum class State { Indent, Number, AfterMark, Gap, Done };
+    enum class State { Indent, Number, Letter, AfterMark, Gap, Done };
     State state_ = State::Indent;
     int count_ = 0;
     int indent_ = 0;

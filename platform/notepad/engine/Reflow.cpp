@@ -66,21 +66,23 @@ ReflowRules reflowRulesFor(const Document& document) {
     const auto longLine = [&](const SampleLine& l) { return l.ink > 0 && l.ink >= full; };
     const auto deeper = [&](const SampleLine& l) { return l.indent() > margin && l.indent() <= kReflowDeepestBlock; };
     // A long line indented deeper than the margin, straight after a
-    // shallower line or at the text's start: followed by a line of the same
-    // indent (the option descriptions of a manual page, a list item's
-    // lines), or by one at the margin (the first line of a paragraph; not
-    // when it is a list item's second line). A block after a blank line,
-    // as code is, tells nothing.
+    // shallower line or at the text's start, or a list item: followed by a
+    // line of the same indent (the option descriptions of a manual page, a
+    // list item's lines), or, straight after a shallower line, by one at the
+    // margin (the first line of a paragraph; not when it is a list item's
+    // second line). Other blocks after a blank line, as code is, tell
+    // nothing.
     int sameIndent = 0, backToMargin = 0;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
         const SampleLine& a = lines[i];
         const SampleLine& b = lines[i + 1];
         if (!longLine(a) || !deeper(a) || b.ink == 0) continue;
         const SampleLine* before = i > 0 ? &lines[i - 1] : nullptr;
-        if (before != nullptr && (before->ink == 0 || before->indent() >= a.indent())) continue;
+        const bool afterShallower = before == nullptr || (before->ink > 0 && before->indent() < a.indent());
+        if (!afterShallower && !a.shape.item()) continue;
         if (b.indent() == a.indent()) {
             ++sameIndent;
-        } else if (b.indent() == margin && (before == nullptr || before->hang() != a.indent())) {
+        } else if (afterShallower && b.indent() == margin && (before == nullptr || before->hang() != a.indent())) {
             ++backToMargin;
         }
     }
