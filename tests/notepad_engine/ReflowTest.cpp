@@ -162,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"0:   1. one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
                   "0:   2) fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four and a "
                   "last line that is long like these"}},
+        JoinCase{"letteredItemsWhoseLinesShareTheirIndent",
+                 kBody +
+                     "\n    a) one two three four five six seven eight\n    nine ten eleven twelve thirteen fourteen\n"
+                     "\n    b) fifteen sixteen seventeen eighteen nine\n    twenty one twenty two twenty three four\n",
+                 {kJoinedBody, "",
+                  "0:    a) one two three four five six seven eight nine ten eleven twelve thirteen fourteen", "",
+                  "0:    b) fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four"}},
         JoinCase{
             "anItemAfterALongLineStartsAParagraph",
             kBody + "* a list item that is as long as the text\n+ and one more list item that is as long\n",
