@@ -9,6 +9,7 @@
 // operation the layer has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ TEST(GuardedRowConvert, NarrowingReadsAndWritesNothingPastEitherRow) {
         const auto count = static_cast<std::size_t>(n);
         GuardedBytes src(count * 4), dst(count * 3);
         const std::vector<std::uint8_t> pixels = counting(count * 4, 7);
-        std::memcpy(src.data(), pixels.data(), pixels.size());
+        std::copy(pixels.begin(), pixels.end(), src.data());
         if (const auto fault = faultIn([&] { win32::pixels::rowBgrx32ToBgr24(src.data(), dst.data(), n); }))
             FAIL() << describe(*fault, {{"the 32-bit row", &src}, {"the 24-bit row", &dst}});
         for (std::size_t i = 0; i < count; ++i)
@@ -98,7 +99,7 @@ TEST(GuardedRowConvert, WideningReadsAndWritesNothingPastEitherRow) {
         const auto count = static_cast<std::size_t>(n);
         GuardedBytes src(count * 3), dst(count * 4);
         const std::vector<std::uint8_t> pixels = counting(count * 3, 5);
-        std::memcpy(src.data(), pixels.data(), pixels.size());
+        std::copy(pixels.begin(), pixels.end(), src.data());
         if (const auto fault = faultIn([&] { win32::pixels::rowBgr24ToBgrx32(src.data(), dst.data(), n); }))
             FAIL() << describe(*fault, {{"the 24-bit row", &src}, {"the 32-bit row", &dst}});
         for (std::size_t i = 0; i < count; ++i) {
