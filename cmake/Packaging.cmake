@@ -128,4 +128,3 @@ include(CPack)
 # (CPackProjectConfig.cmake), so installing must not wait for every target:
 # that would build the tests and benchmarks first, one file at a time.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-
