@@ -192,6 +192,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "0:       fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four and a "
                   "last line that is long like these",
                   "", "0:       a second paragraph of the option's words and its last line that is long as these"}},
+        JoinCase{"anOptionWithItsTextOnItsLineGoesOnAtTheText",
+                 kBody +
+                     "\n-c    one two three four five six seven eight\n      nine ten eleven twelve thirteen fourteen\n"
+                     "\nfive  words that are no option at all here\none two three four five six seven eight\n",
+                 {kJoinedBody, "",
+                  "0:-c    one two three four five six seven eight nine ten eleven twelve thirteen fourteen", "",
+                  "0:five  words that are no option at all here one two three four five six seven eight"}},
+        JoinCase{
+            "optionsOneAfterAnotherEachStartAParagraph",
+            withMargin("       ", kBody + "\n" + kBody) + "\n"
+                                                          "       -v, --verbose\n"
+                                                          "              fifteen sixteen seventeen eighteen nine\n"
+                                                          "              twenty one twenty two twenty three four\n"
+                                                          "       --quiet\n"
+                                                          "              and a last line that is long like these\n"
+                                                          "              a second line of the option's words here\n"
+                                                          "       -c     one two three four five six seven eight\n"
+                                                          "              nine ten eleven twelve thirteen fourteen\n"
+                                                          "       -x     fifteen sixteen seventeen eighteen nine\n",
+            {kJoinedBody, "", kJoinedBody, "", "0:-v, --verbose",
+             "0:       fifteen sixteen seventeen eighteen nine twenty one twenty two twenty three four", "0:--quiet",
+             "0:       and a last line that is long like these a second line of the option's words here",
+             "0:-c     one two three four five six seven eight nine ten eleven twelve thirteen fourteen",
+             "0:-x     fifteen sixteen seventeen eighteen nine"}},
         JoinCase{"firstLinesIndentedAreNoBlocks",
                  // The paragraph of one long line stays apart from the next.
                  "    one two three four five six seven eight\n" + kBody.substr(40) +

@@ -98,7 +98,7 @@ ReflowRules reflowRulesFor(const Document& document) {
         const SampleLine& b = lines[i + 1];
         const int at = b.indent();
         joins = longLine(a) && b.ink > 0 && !b.shape.item() && !a.shape.tableRow() && !b.shape.tableRow() &&
-                (at == margin || (at == a.hang() && at <= kReflowDeepestBlock) ||
+                ((at == margin && !(blocks && deeper(a))) || (at == a.hang() && at <= kReflowDeepestBlock) ||
                  (blocks && deeper(a) && at == a.indent()));
     }
     if (!joins) return {};

@@ -99,11 +99,16 @@ ReflowReader::GoesOnAt ReflowReader::goesOnAt(std::uint64_t lineEnd) const {
     // line before, or looked back at). A line longer than the look back
     // reaches has none, from wherever it is read.
     const int margin = std::clamp(rules_->margin, 0, kReflowDeepestMargin);
-    GoesOnAt at{margin, margin};
+    GoesOnAt at{margin, -1, -1};
     if (!indentKnown_ || rangeBegin_ + lineEnd - lineStart_ > window_) return at;
     if (shape_.hang() >= 0 && shape_.hang() <= kReflowDeepestBlock) at.hang = shape_.hang();
     const int indent = shape_.indent();
-    if (rules_->indentedBlocks && indent > margin && indent <= kReflowDeepestBlock) at.block = indent;
+    if (rules_->indentedBlocks && indent > margin && indent <= kReflowDeepestBlock) {
+        // In a text of indented blocks, a deeper line goes on at its own
+        // indent, not back at the margin.
+        at.block = indent;
+        at.margin = -1;
+    }
     return at;
 }
 
@@ -150,8 +155,8 @@ int ReflowReader::readLineStart(DecodedChar* into, int most, bool& blankOnly) {
 
 int ReflowReader::readListMark(DecodedChar* into, int n) {
     // On from a line's first character that is not blank, while it may be a
-    // list item's mark: to the blank after the mark, or the first character
-    // that tells it is none.
+    // list item's mark or an option: to the blank after the mark, the text
+    // after the option, or the first character that tells it is neither.
     LineShape shape;
     for (int i = 0; i < n; ++i) shape.add(into[i].codePoint);
     while (shape.inMark() && n < kAhead && pull(into[n])) {
@@ -182,7 +187,7 @@ bool ReflowReader::next(DecodedChar& out) {
     int n = readLineStart(start.data(), reach + 1, blankOnly);
     const int lead = blankOnly ? n : n - 1;  // the blanks the next line starts with, as far as read
     const bool textFollows = !blankOnly && start[static_cast<std::size_t>(lead)].codePoint != U'\n';
-    bool goesOn = lineIsLong() && textFollows && (lead == margin || lead == at.hang || lead == at.block);
+    bool goesOn = lineIsLong() && textFollows && (lead == at.margin || lead == at.hang || lead == at.block);
     // A list item starts a paragraph of its own, and a table's rows keep
     // their lines.
     if (goesOn) {

@@ -47,7 +47,7 @@ private:
     void account(char32_t c);
     bool lineIsLong() const;
     struct GoesOnAt {
-        int hang, block;
+        int margin, hang, block;  // -1: not at that one
     };
     GoesOnAt goesOnAt(std::uint64_t lineEnd) const;
     bool joinsTight(char32_t following) const;
