@@ -360,6 +360,7 @@ TEST_P(Book, AHardWrappedBookKeepsItsWordsInOrderInItsParagraphs) {
         EXPECT_GE(rules.usualLength, 58) << seed;
         EXPECT_LE(rules.usualLength, 60) << seed;
         EXPECT_EQ(rules.margin, static_cast<int>(GetParam().size())) << seed;
+        EXPECT_FALSE(rules.indentedBlocks) << seed;  // its indented first lines are no blocks
         FixedWidths widths;
         // 45 characters a line: the paragraphs wrap anew at another width.
         const TextLayout layout(*doc, widths, 45 * 7, 28, LayoutRules{&rules, nullptr});
