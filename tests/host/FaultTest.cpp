@@ -1,0 +1,336 @@
+// Faults from outside a run, each ending it with its own status and a line
+// that says what happened: standard output that cannot be written, a file
+// size limit, font files that are no files, signals before the first page,
+// another run on the same folders, pages and folders taken away mid-run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "Child.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host_test::Child;
+using host_test::ChildSetup;
+using host_test::PageKind;
+
+struct Outcome {
+    std::optional<int> status;
+    std::string out, err;
+};
+
+class Faults : public ::testing::Test {
+protected:
+    testing_support::TempDir dir;
+    fs::path out = dir / "out";
+    fs::path pages = out / "DCIM" / "100MEDIA";
+
+    std::unique_ptr<Child> start(std::vector<std::string> args, const ChildSetup& setup = {},
+                                 const fs::path& stdoutFile = {}) const {
+        return std::make_unique<Child>(args, stdoutFile.empty() ? dir / "stdout" : stdoutFile, dir / "stderr",
+                                       fs::path{}, setup);
+    }
+
+    Outcome finish(Child& child, std::chrono::milliseconds limit = 120s) const {
+        Outcome o;
+        o.status = child.wait(limit);
+        o.out = host_test::slurp(dir / "stdout");
+        o.err = host_test::slurp(dir / "stderr");
+        return o;
+    }
+
+    Outcome run(std::vector<std::string> args, const ChildSetup& setup = {}, const fs::path& stdoutFile = {}) const {
+        auto child = start(std::move(args), setup, stdoutFile);
+        return finish(*child);
+    }
+
+    std::size_t pageCount(const fs::path& folder) const {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            n += it->path().extension() == ".jpg";
+        return n;
+    }
+};
+
+// Standard output that cannot be written: the pages are made, but the run
+// ends with status 1 and says so, as the core utilities do.
+struct StdoutCase {
+    const char* name;
+    std::vector<std::string> args;  // --out DIR is added
+    bool closed;                    // else /dev/full
+    const char* message;
+};
+
+class StandardOutput : public Faults, public ::testing::WithParamInterface<StdoutCase> {};
+
+TEST_P(StandardOutput, ThatCannotBeWrittenEndsWithStatus1AndALine) {
+    const StdoutCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", out.string()});
+    ChildSetup setup;
+    setup.closeStdout = c.closed;
+    const Outcome o = run(args, setup, c.closed ? fs::path{} : fs::path("/dev/full"));
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    if (c.args.empty()) {
+        EXPECT_EQ(pageCount(pages), 58u) << o.err;  // the sample's book, whole all the same
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandardOutput,
+    ::testing::Values(StdoutCase{"Full", {}, false, "folivex: write error: No space left on device\n"},
+                      StdoutCase{"Closed", {}, true, "folivex: write error: Bad file descriptor\n"},
+                      StdoutCase{
+                          "HelpIntoAFullDisk", {"--help"}, false, "folivex: write error: No space left on device"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// "ulimit -f 100": the first bitmap of a page is larger than that. A write
+// failure with its message, not death by SIGXFSZ, and nothing half-made.
+TEST_F(Faults, AFileSizeLimitIsAWriteFailureThatLeavesNoTemporary) {
+    ChildSetup setup;
+    setup.fileSizeLimit = 100 * 1024;
+    const Outcome o = run({"--out", out.string()}, setup);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("File too large"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("B10000.jpg"), std::string::npos) << o.err;
+    EXPECT_TRUE(host_test::temporariesUnder(out).empty());
+    EXPECT_EQ(pageCount(pages), 0u);
+}
+
+// A font that is not a regular file is refused before the run, at once: a
+// FIFO would otherwise hold the run before its first page for ever.
+struct FontCase {
+    const char* name;
+    enum { Fifo, Device, Folder } kind;
+    const char* reason;
+};
+
+class OddFonts : public Faults, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(OddFonts, AreRefusedWithStatus2BeforeTheRun) {
+    const FontCase& c = GetParam();
+    fs::path font = dir / "font.ttf";
+    if (c.kind == FontCase::Fifo) {
+        ASSERT_EQ(::mkfifo(font.c_str(), 0644), 0);
+    }
+    if (c.kind == FontCase::Device) font = "/dev/null";
+    if (c.kind == FontCase::Folder) fs::create_directory(font);
+    auto child = start({"--font", font.string(), "--out", out.string()});
+    const Outcome o = finish(*child, 20s);
+    ASSERT_TRUE(o.status) << "still waiting on the font";
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("cannot use the font '" + font.string() + "': " + c.reason), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OddFonts,
+                         ::testing::Values(FontCase{"Fifo", FontCase::Fifo, "it is a FIFO"},
+                                           FontCase{"Device", FontCase::Device, "it is a device"},
+                                           FontCase{"Folder", FontCase::Folder, "it is a folder"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Planning a long book in volumes takes a while before the first page; a
+// stop then ends the process at once and says so.
+TEST_F(Faults, ASignalBeforeTheFirstPageIsTold) {
+    const fs::path doc = dir.write("long.txt", host_test::book(40'000'000));
+    auto child = start({doc.string(), "--volumes", "--out", out.string()});
+    std::this_thread::sleep_for(300ms);
+    child->signal(SIGTERM);
+    const Outcome o = finish(*child, 60s);
+    EXPECT_EQ(o.status, 143) << o.err;
+    EXPECT_NE(o.err.find("folivex: stopped by SIGTERM before the first page; no pages were made\n"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(pageCount(pages), 0u);
+}
+
+// Another run holds a folder this run would write into (as through a bind
+// mount, whatever path leads there): this one stops with status 2 naming
+// it, and writes nothing.
+struct HeldCase {
+    const char* name;
+    const char* held;  // beneath the output folder
+};
+
+class HeldFolders : public Faults, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldFolders, TurnASecondRunAway) {
+    const fs::path held = out / GetParam().held;
+    fs::create_directories(held);
+    const int fd = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const Outcome o = run({"--out", out.string()});
+    ::close(fd);
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find("cannot use the folder " + held.string() + ": another folivex run is writing into it"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(pageCount(pages), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldFolders,
+                         ::testing::Values(HeldCase{"Dcim", "DCIM"}, HeldCase{"PageFolder", "DCIM/100MEDIA"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A temporary in a page folder that another run holds is that run's, live:
+// not a left-over to remove.
+TEST_F(Faults, ALiveRunsTemporaryIsNoLeftOver) {
+    const fs::path other = out / "DCIM" / "101MEDIA";
+    fs::create_directories(other);
+    const fs::path live = dir.write("out/DCIM/101MEDIA/B10004.jpg.~new", "being written");
+    const fs::path leftOver = dir.write("out/DCIM/100MEDIA/B10004.jpg.~new", "left by a killed run");
+    const int fd = ::open(other.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const Outcome o = run({"--out", out.string()});
+    ::close(fd);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_FALSE(fs::exists(leftOver));
+}
+
+// Two runs on one card folder reached through a bind mount of its DCIM (or
+// of its page folder): the second is refused, the first makes its whole book.
+class BindMounts : public Faults, public ::testing::WithParamInterface<const char*> {
+protected:
+    fs::path mounted;
+    void TearDown() override {
+        if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
+    }
+};
+
+TEST_P(BindMounts, ASecondRunOnTheSameFolderStopsWith2AndTheFirstEndsWhole) {
+    const std::string folder = GetParam();
+    const fs::path other = dir / "other";
+    fs::create_directories(out / folder);
+    fs::create_directories(other / folder);
+    if (::mount((out / folder).c_str(), (other / folder).c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here (needs root): " << std::strerror(errno);
+    mounted = other / folder;
+    const fs::path doc = dir.write("book.txt", host_test::book(120'000));
+    auto first = start({doc.string(), "--out", out.string()});
+    ASSERT_TRUE(host_test::waitForFile(pages / "B10002.jpg", *first, 60s)) << host_test::slurp(dir / "stderr");
+    const fs::path err2 = dir / "stderr2";
+    Child second({doc.string(), "--out", other.string()}, dir / "stdout2", err2);
+    const auto status2 = second.wait(60s);
+    const Outcome o = finish(*first);
+    const std::string e2 = host_test::slurp(err2);
+    EXPECT_EQ(status2, 2) << e2;
+    EXPECT_NE(
+        e2.find("cannot use the folder " + (other / folder).string() + ": another folivex run is writing into it"),
+        std::string::npos)
+        << e2;
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "") << o.err;
+    const std::size_t made = pageCount(pages);
+    EXPECT_GT(made, 200u);
+    for (std::size_t i = 0; i < made; ++i)
+        EXPECT_EQ(host_test::pageKind(pages / ("B" + std::to_string(10000 + i) + ".jpg")), PageKind::Jpeg) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BindMounts, ::testing::Values("DCIM", "DCIM/100MEDIA"), [](const auto& p) {
+    return std::string(p.param).find('/') == std::string::npos ? std::string("Dcim") : std::string("PageFolder");
+});
+
+// Pages removed from outside while the run goes on: the end of the run
+// finds them missing and says so with status 1.
+TEST_F(Faults, PagesRemovedDuringTheRunAreToldAtItsEnd) {
+    const fs::path doc = dir.write("book.txt", host_test::book(60'000));
+    auto child = start({doc.string(), "--out", out.string()});
+    ASSERT_TRUE(host_test::waitForFile(pages / "B10006.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
+    // The run reads back only its last two pages: these three are safe to take.
+    for (const char* gone : {"B10001.jpg", "B10002.jpg", "B10003.jpg"}) fs::remove(pages / gone);
+    const Outcome o = finish(*child);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("folivex: 3 pages made by this run are missing at its end (B10001.jpg \xE2\x80\xA6)\n"),
+              std::string::npos)
+        << o.err;
+}
+
+// The page folder moved or replaced while the run goes on: the run stops
+// with status 1 naming the folder and what became of it, and writes nothing
+// into a folder that took its place.
+struct ReplacedCase {
+    const char* name;
+    enum { Moved, Link, OtherFolder } change;
+    const char* says;
+};
+
+class ReplacedFolders : public Faults, public ::testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(ReplacedFolders, StopTheRunWithStatus1NamingTheFolder) {
+    const ReplacedCase& c = GetParam();
+    const fs::path doc = dir.write("book.txt", host_test::book(400'000));
+    auto child = start({doc.string(), "--out", out.string()});
+    ASSERT_TRUE(host_test::waitForFile(pages / "B10003.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
+    child->hold();
+    const fs::path moved = out / "moved";
+    fs::rename(pages, moved);
+    if (c.change == ReplacedCase::Link) fs::create_directory_symlink(moved, pages);
+    if (c.change == ReplacedCase::OtherFolder) fs::create_directory(pages);
+    child->signal(SIGCONT);
+    const Outcome o = finish(*child);
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_NE(o.err.find("folivex: the folder " + pages.string() + " " + c.says + " during the run"), std::string::npos)
+        << o.err;
+    if (c.change == ReplacedCase::OtherFolder) {
+        EXPECT_TRUE(fs::is_empty(pages));
+    }
+    EXPECT_TRUE(host_test::temporariesUnder(moved).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReplacedFolders,
+                         ::testing::Values(ReplacedCase{"MovedAway", ReplacedCase::Moved, "was removed or moved away"},
+                                           ReplacedCase{"ReplacedByALink", ReplacedCase::Link,
+                                                        "was replaced by a symbolic link"},
+                                           ReplacedCase{"ReplacedByAnotherFolder", ReplacedCase::OtherFolder,
+                                                        "was replaced by another folder"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The reasons a page folder cannot be made are the true ones.
+TEST_F(Faults, AnOutputFolderThatCannotBeWrittenSaysPermissionDenied) {
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+    ChildSetup setup;
+    setup.user = 65534;
+    const Outcome o = run({"--out", out.string()}, setup);
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find("cannot use the folder " + (out / "DCIM").string() + ": Permission denied"), std::string::npos)
+        << o.err;
+}
+
+class ReadOnlyMount : public Faults {
+protected:
+    bool mounted = false;
+    void TearDown() override {
+        if (mounted) ::umount2(out.c_str(), MNT_DETACH);
+    }
+};
+
+TEST_F(ReadOnlyMount, AnEmptyOutputFolderOnItSaysReadOnly) {
+    fs::create_directories(out);
+    if (::mount("tmpfs", out.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "no read-only mount here (needs root): " << std::strerror(errno);
+    mounted = true;
+    const Outcome o = run({"--out", out.string()});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find("cannot use the folder " + (out / "DCIM").string() + ": Read-only file system"),
+              std::string::npos)
+        << o.err;
+}
+
+}  // namespace
