@@ -25,11 +25,15 @@ const char kDescription[] = "Turns a plain-text document into numbered JPEG page
 const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
                        "being made is finished first. A second signal ends it at once.\n"
                        "\n"
+                       "The last line on standard error says what the run made: the pages, their\n"
+                       "folder, first and last file, size and document.\n"
+                       "\n"
                        "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
                        "picture that could not be written, 2 for bad usage, a document that cannot\n"
                        "be read, a book of more volumes than DCIM can number, an output folder in\n"
                        "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
-                       "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
+                       "--screen name, or --gui without a display; 3 when the program's window or\n"
+                       "Notepad's was closed before the book's end; 128 + N after signal N stopped\n"
                        "the run.\n";
 
 // Every option's value name in the left column and its default after its
@@ -99,11 +103,21 @@ public:
     }
 };
 
-std::string pixelSizeError(const std::string& value) {
+// Whether `value` is a whole number from `low` to `high`, and nothing else.
+bool wholeNumberIn(const std::string& value, int low, int high) {
     int n = 0;
     const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= 8 && n <= 32) return {};
+    return !value.empty() && r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= low && n <= high;
+}
+
+std::string pixelSizeError(const std::string& value) {
+    if (wholeNumberIn(value, 8, 32)) return {};
     return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
+}
+
+std::string qualityError(const std::string& value) {
+    if (wholeNumberIn(value, 1, 100)) return {};
+    return "takes a whole number from 1 to 100, not '" + value + "'";
 }
 
 // "480x272" into its two sides, each 64 to 2048; "" or why not.
@@ -159,6 +173,12 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_option("--quality", o.quality,
+                    "the pages' JPEG quality, 1 to 100: lower makes smaller\n"
+                    "files (60 still reads as well)")
+        ->type_name("N")
+        ->default_str("90")
+        ->check(CLI::Validator([](std::string& v) { return qualityError(v); }, ""));
     app->add_option("--encoding", o.encoding, "the document's encoding, any name iconv knows")
         ->type_name("NAME")
         ->default_str("told from the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...");

@@ -16,8 +16,8 @@ namespace host {
 
 namespace {
 constexpr std::int32_t kFirstPage = 10000;
+}  // namespace
 
-// The folder the run's pages go to, when it is there as a folder.
 std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config) {
     if (config.mediaFolder.empty()) return pagesFolder(config.outDir);
     std::error_code ec;
@@ -25,7 +25,6 @@ std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config)
         return std::nullopt;
     return config.mediaFolder;
 }
-}  // namespace
 
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
     return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);
@@ -34,6 +33,8 @@ std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
 std::uint64_t pagesMade(std::int32_t lastPageIndex) {
     return lastPageIndex >= kFirstPage ? static_cast<std::uint64_t>(lastPageIndex - kFirstPage + 1) : 0;
 }
+
+std::uint64_t runPage(const app::Form1& form) { return std::max<std::uint64_t>(pagesMade(form.lastPageIndex()), 1); }
 
 int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err) {
     if (checks.clean) {

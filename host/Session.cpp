@@ -125,6 +125,7 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     app.exeName = u"folivex";
     app.pageWidth = config.page.width;
     app.pageHeight = config.page.height;
+    app.pageQuality = config.quality;
 }
 
 }  // namespace host

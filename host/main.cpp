@@ -15,6 +15,7 @@
 #include "host/Options.h"
 #include "host/OutputLock.h"
 #include "host/PageFolders.h"
+#include "host/RunReport.h"
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
 #include "host/StandardStreams.h"
@@ -42,6 +43,14 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// A run's last lines: what it made, and how far a run that a close cut
+// short got. (A stop signal's own line has said how far the run got, and
+// an error is told last.)
+int endOfRun(int status, const host::BookReport& report, const host::ReportNames& names) {
+    if (status == 0 || status == host::kStoppedByClose) host::tellMade(report, names, std::cerr);
+    return status;
+}
+
 }  // namespace
 
 int runFolivex(int argc, char** argv) {
@@ -61,6 +70,7 @@ int runFolivex(int argc, char** argv) {
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
+    config.quality = options->quality;
     if (const auto font = host::chooseFont(
             options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config);
         !font) {
@@ -130,6 +140,8 @@ int runFolivex(int argc, char** argv) {
     host::BookPlan plan;
     if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
         return status;
+    const host::ReportNames names{options->outDir, config.document.filename().string()};
+    host::BookReport report;
     const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
     if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {
         std::cerr << "folivex: the page folder " << *link
@@ -170,6 +182,10 @@ int runFolivex(int argc, char** argv) {
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
+        gui.documentName = names.document;
+        gui.plannedPages = host::runPlannedPages(plan);
+        report.planned = gui.plannedPages;
+        gui.report = &report;
         host::MissingCharacters missing;
         gui.atEnd = [&](win32::Machine& m, app::Form1& form) {
             host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
@@ -179,7 +195,7 @@ int runFolivex(int argc, char** argv) {
         host::stop::runStarts();
         const int status = host::gui::runGui(config, *window, gui);
         missing.tell(std::cerr);
-        return status;
+        return endOfRun(status, report, names);
     }
 #endif
     host::HeadlessOptions run;
@@ -189,12 +205,13 @@ int runFolivex(int argc, char** argv) {
     // Told once for the whole book, after its last volume.
     host::MissingCharacters missing;
     run.atEnd = [&](win32::Machine& m, app::Form1&) { missing.collect(m); };
+    run.report = &report;
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     missing.tell(std::cerr);
-    return status;
+    return endOfRun(status, report, names);
 }
 
 int main(int argc, char** argv) {

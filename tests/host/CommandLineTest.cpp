@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "MadeLine.h"
 #include "support/HardWrapped.h"
 #include "support/TempDir.h"
 
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{{"a.txt", "b.txt"}, "only one document"}, BadUsage{{"--page", "480"}, "WIDTHxHEIGHT"},
                       BadUsage{{"--page", "63x240"}, "64 to 2048"}, BadUsage{{"--page", "320x2049"}, "64 to 2048"},
                       BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"}, BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
-                      BadUsage{{"--page"}, "--page needs a value"},
+                      BadUsage{{"--page"}, "--page needs a value"}, BadUsage{{"--quality", "0"}, "1 to 100"},
+                      BadUsage{{"--quality=101"}, "1 to 100"}, BadUsage{{"--quality", "ninety"}, "1 to 100"},
                       // An empty value is refused, never the next word taken in its place.
                       BadUsage{{"--encoding=", "book.txt"}, "--encoding needs a value, not an empty one"},
                       BadUsage{{"--font=", "book.txt"}, "--font needs a value, not an empty one"},
@@ -154,6 +157,38 @@ TEST_F(CommandLine, PageGivesPagesOfThatSize) {
     EXPECT_EQ(o.status, 0) << o.err;
     for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
         EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / name)), std::make_pair(240, 320)) << name;
+}
+
+// The sampling factors of a baseline JPEG file's three components, from its
+// frame header: 0x22 0x11 0x11 is 4:2:0.
+std::vector<int> jpegSampling(const std::string& bytes) {
+    const std::size_t at = bytes.find("\xFF\xC0");
+    if (at == std::string::npos || at + 19 > bytes.size() || bytes[at + 9] != 3) return {};
+    std::vector<int> factors;
+    for (std::size_t c = 0; c < 3; ++c) factors.push_back(static_cast<unsigned char>(bytes[at + 11 + 3 * c]));
+    return factors;
+}
+
+TEST_F(CommandLine, QualityMakesSmallerBaselinePagesOfTheSameBook) {
+    const auto bytesAt = [&](const std::string& quality) {
+        const fs::path out = dir / ("q" + quality);
+        const Outcome o = run({"--out", out.string(), "--quality", quality});
+        EXPECT_EQ(o.status, 0) << o.err;
+        std::vector<std::uintmax_t> sizes;
+        for (int n = 10000;; ++n) {
+            const fs::path page = out / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg");
+            if (!fs::exists(page)) break;
+            const std::string bytes = slurp(page);
+            EXPECT_EQ(jpegSampling(bytes), (std::vector<int>{0x22, 0x11, 0x11})) << page;
+            sizes.push_back(bytes.size());
+        }
+        return sizes;
+    };
+    const std::vector<std::uintmax_t> at90 = bytesAt("90"), at60 = bytesAt("60");
+    ASSERT_GT(at90.size(), 3u);
+    ASSERT_EQ(at60.size(), at90.size()) << "the same screenfuls";
+    const auto total = [](const std::vector<std::uintmax_t>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_LE(total(at60), 0.7 * total(at90));
 }
 
 class OutForms : public CommandLine, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -232,13 +267,15 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
 
     const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(told.status, 0) << told.err;
-    EXPECT_EQ(told.err, "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
-                        "(--clean removes them before a run)\n");
+    EXPECT_EQ(host_test::beforeMadeLine(told.err, media.string(), media, "book.txt"),
+              "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
+              "(--clean removes them before a run)\n");
     EXPECT_EQ(slurp(media / "B10020.jpg"), "old");
 
     const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.err;
-    EXPECT_EQ(cleaned.err, "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+    EXPECT_EQ(host_test::beforeMadeLine(cleaned.err, media.string(), media, "book.txt"),
+              "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());

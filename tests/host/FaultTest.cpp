@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Child.h"
+#include "MadeLine.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_P(BindMounts, ASecondRunOnTheSameFolderStopsWith2AndTheFirstEndsWhole) {
         std::string::npos)
         << e2;
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "") << o.err;
+    EXPECT_EQ(host_test::beforeMadeLine(o.err, pages.string(), pages, "book.txt"), "");
     const std::size_t made = pageCount(pages);
     EXPECT_GT(made, 200u);
     for (std::size_t i = 0; i < made; ++i)

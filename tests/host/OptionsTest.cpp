@@ -55,6 +55,7 @@ TEST_P(Forms, AreReadAsTheUsualCommandLine) {
     EXPECT_EQ(o->screenPng, e.screenPng);
     EXPECT_EQ(o->font, e.font);
     EXPECT_EQ(o->fontSize, e.fontSize);
+    EXPECT_EQ(o->quality, e.quality);
     EXPECT_EQ(std::tuple(o->volumes, o->clean, o->gui, o->help, o->version),
               std::tuple(e.volumes, e.clean, e.gui, e.help, e.version));
 }
@@ -101,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                      o.document = "book.txt";
                      o.volumes = o.clean = true;
                  }),
+        accepted("Quality", {"--quality", "60"}, [](auto& o) { o.quality = 60; }),
+        accepted("LowestQuality", {"--quality=1"}, [](auto& o) { o.quality = 1; }),
+        accepted("HighestQuality", {"--quality=100"}, [](auto& o) { o.quality = 100; }),
         accepted("ShortHelp", {"-h"}, [](auto& o) { o.help = true; }),
         accepted("Version", {"--version"}, [](auto& o) { o.version = true; }),
         refused("UnknownOption", {"--bogus"}, "unknown option '--bogus'"),
@@ -120,6 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "--font-size: takes a whole number of pixels from 8 to 32, not '99'"),
         refused("FontSizeNotANumber", {"--font-size=12px"},
                 "--font-size: takes a whole number of pixels from 8 to 32, not '12px'"),
+        refused("QualityZero", {"--quality", "0"}, "--quality: takes a whole number from 1 to 100, not '0'"),
+        refused("QualityPastTheTop", {"--quality=101"}, "--quality: takes a whole number from 1 to 100, not '101'"),
+        refused("QualityNotANumber", {"--quality", "high"},
+                "--quality: takes a whole number from 1 to 100, not 'high'"),
+        refused("QualityWithAFraction", {"--quality", "60.5"},
+                "--quality: takes a whole number from 1 to 100, not '60.5'"),
         refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
         refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
     [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
@@ -129,9 +139,10 @@ TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
     EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
     for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
                              "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
-                             "(default: DejaVu Sans)\n", "(default: the current folder)\n",
-                             "(default: the bundled sample)\n", "  --                  the end of the options",
-                             "  --volumes  ", "  --clean  ", "  --gui  ", "  -h, --help  ", "  --version  "})
+                             "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
+                             "(default: the current folder)\n", "(default: the bundled sample)\n",
+                             "  --                  the end of the options", "  --volumes  ", "  --clean  ",
+                             "  --gui  ", "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 
