@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -258,6 +259,27 @@ TEST_F(Faults, PagesRemovedDuringTheRunAreToldAtItsEnd) {
     EXPECT_NE(o.err.find("folivex: 3 pages made by this run are missing at its end (B10001.jpg \xE2\x80\xA6)\n"),
               std::string::npos)
         << o.err;
+}
+
+// Pages removed from outside as fast as they come: the run stops at the
+// first it reads back, naming that page file and why it is not there.
+TEST_F(Faults, APageRemovedThatTheRunReadsBackStopsItNamingTheFile) {
+    const fs::path doc = dir.write("book.txt", host_test::book(400'000));
+    auto child = start({doc.string(), "--out", out.string()});
+    ASSERT_TRUE(host_test::waitForFile(pages / "B10002.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
+    std::optional<int> status;
+    for (auto until = std::chrono::steady_clock::now() + 120s; !status && std::chrono::steady_clock::now() < until;) {
+        std::error_code ec;
+        for (fs::directory_iterator it(pages, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".jpg") fs::remove(it->path(), ec);
+        status = child->wait(5ms);
+    }
+    const std::string err = host_test::slurp(dir / "stderr");
+    EXPECT_EQ(status, 1) << err;
+    const std::regex told("folivex: the page file (B1[0-9]{4}\\.jpg) \\(" + pages.string() +
+                          "/\\1\\) that this run made is gone: No such file or directory; something outside the "
+                          "run took it\n");
+    EXPECT_TRUE(std::regex_search(err, told)) << err;
 }
 
 // The page folder moved or replaced while the run goes on: the run stops
