@@ -32,6 +32,12 @@ Child::Child(const std::vector<std::string>& args, const fs::path& out, const fs
     ::dup2(o, 1);
     ::dup2(e, 2);
     if (setup.closeStdout) ::close(1);
+    if (int ends[2]; setup.stdoutUnread) {
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        ::dup2(ends[1], 1);
+        ::close(ends[1]);
+    }
     if (setup.fileSizeLimit) {
         const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);

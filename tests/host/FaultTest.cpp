@@ -71,7 +71,7 @@ protected:
 struct StdoutCase {
     const char* name;
     std::vector<std::string> args;  // --out DIR is added
-    bool closed;                    // else /dev/full
+    enum { Full, Closed, Unread } kind;
     const char* message;
 };
 
@@ -82,8 +82,9 @@ TEST_P(StandardOutput, ThatCannotBeWrittenEndsWithStatus1AndALine) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--out", out.string()});
     ChildSetup setup;
-    setup.closeStdout = c.closed;
-    const Outcome o = run(args, setup, c.closed ? fs::path{} : fs::path("/dev/full"));
+    setup.closeStdout = c.kind == StdoutCase::Closed;
+    setup.stdoutUnread = c.kind == StdoutCase::Unread;
+    const Outcome o = run(args, setup, c.kind == StdoutCase::Full ? fs::path("/dev/full") : fs::path{});
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     if (c.args.empty()) {
@@ -93,10 +94,11 @@ TEST_P(StandardOutput, ThatCannotBeWrittenEndsWithStatus1AndALine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandardOutput,
-    ::testing::Values(StdoutCase{"Full", {}, false, "folivex: write error: No space left on device\n"},
-                      StdoutCase{"Closed", {}, true, "folivex: write error: Bad file descriptor\n"},
-                      StdoutCase{
-                          "HelpIntoAFullDisk", {"--help"}, false, "folivex: write error: No space left on device"}),
+    ::testing::Values(
+        StdoutCase{"Full", {}, StdoutCase::Full, "folivex: write error: No space left on device\n"},
+        StdoutCase{"Closed", {}, StdoutCase::Closed, "folivex: write error: Bad file descriptor\n"},
+        StdoutCase{"PipeNoOneReads", {}, StdoutCase::Unread, "folivex: write error: Broken pipe\n"},
+        StdoutCase{"HelpIntoAFullDisk", {"--help"}, StdoutCase::Full, "folivex: write error: No space left on device"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // "ulimit -f 100": the first bitmap of a page is larger than that. A write
