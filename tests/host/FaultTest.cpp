@@ -162,31 +162,47 @@ TEST_F(Faults, ASignalBeforeTheFirstPageIsTold) {
 
 // Another run holds a folder this run would write into (as through a bind
 // mount, whatever path leads there): this one stops with status 2 naming
-// it, and writes nothing.
+// it, and writes nothing into it; a volume's folder stops the book when its
+// volume comes.
 struct HeldCase {
     const char* name;
-    const char* held;  // beneath the output folder
+    const char* held;         // beneath the output folder
+    bool volumes;             // a book of two volumes of one-line pages
+    const char* before;       // what the line starts with
+    std::size_t pagesBefore;  // page files made in DCIM/100MEDIA before the stop
 };
 
 class HeldFolders : public Faults, public ::testing::WithParamInterface<HeldCase> {};
 
 TEST_P(HeldFolders, TurnASecondRunAway) {
-    const fs::path held = out / GetParam().held;
+    const HeldCase& c = GetParam();
+    const fs::path held = out / c.held;
     fs::create_directories(held);
     const int fd = ::open(held.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    const Outcome o = run({"--out", out.string()});
+    std::vector<std::string> args{"--out", out.string()};
+    if (c.volumes) {
+        std::string lines;
+        for (int i = 0; i < 2100; ++i) lines += "x\n";
+        args.insert(args.begin(),
+                    {dir.write("book.txt", lines).string(), "--volumes", "--page", "64x64", "--font-size", "32"});
+    }
+    const Outcome o = run(args);
     ::close(fd);
     EXPECT_EQ(o.status, 2) << o.err;
-    EXPECT_NE(o.err.find("cannot use the folder " + held.string() + ": another folivex run is writing into it"),
+    EXPECT_NE(o.err.find(std::string("folivex: ") + c.before + "cannot use the folder " + held.string() +
+                         ": another folivex run is writing into it\n"),
               std::string::npos)
         << o.err;
-    EXPECT_EQ(pageCount(pages), 0u);
+    EXPECT_EQ(pageCount(pages), c.pagesBefore);
+    EXPECT_EQ(pageCount(held), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldFolders,
-                         ::testing::Values(HeldCase{"Dcim", "DCIM"}, HeldCase{"PageFolder", "DCIM/100MEDIA"}),
+                         ::testing::Values(HeldCase{"Dcim", "DCIM", false, "", 0},
+                                           HeldCase{"PageFolder", "DCIM/100MEDIA", false, "", 0},
+                                           HeldCase{"SecondVolume", "DCIM/101MEDIA", true, "volume 2: ", 2000}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // A temporary in a page folder that another run holds is that run's, live:
