@@ -280,7 +280,10 @@ TEST_F(Faults, PagesRemovedDuringTheRunAreToldAtItsEnd) {
 }
 
 // Pages removed from outside as fast as they come: the run stops at the
-// first it reads back, naming that page file and why it is not there.
+// first it reads back, naming that page file, where it is, and why it is
+// not there. A page taken between its bitmap and its conversion is named
+// by the call that failed on it; one taken later, by the check of the pages
+// the run made.
 TEST_F(Faults, APageRemovedThatTheRunReadsBackStopsItNamingTheFile) {
     const fs::path doc = dir.write("book.txt", host_test::book(400'000));
     auto child = start({doc.string(), "--out", out.string()});
@@ -294,9 +297,10 @@ TEST_F(Faults, APageRemovedThatTheRunReadsBackStopsItNamingTheFile) {
     }
     const std::string err = host_test::slurp(dir / "stderr");
     EXPECT_EQ(status, 1) << err;
-    const std::regex told("folivex: the page file (B1[0-9]{4}\\.jpg) \\(" + pages.string() +
-                          "/\\1\\) that this run made is gone: No such file or directory; something outside the "
-                          "run took it\n");
+    const std::string folder = std::regex_replace(pages.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    const std::regex told(R"(folivex: (the page file (B1[0-9]{4}\.jpg) \()" + folder +
+                          R"(/\2\) that this run made is gone|C:\\Folivex\\DCIM\\100MEDIA\\(B1[0-9]{4}\.jpg) \()" +
+                          folder + R"(/\3\)): No such file or directory)");
     EXPECT_TRUE(std::regex_search(err, told)) << err;
 }
 
