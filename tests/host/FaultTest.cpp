@@ -57,6 +57,12 @@ protected:
         return finish(*child);
     }
 
+    static std::vector<std::string> namesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     std::size_t pageCount(const fs::path& folder) const {
         std::size_t n = 0;
         std::error_code ec;
@@ -331,7 +337,7 @@ TEST_P(ReplacedFolders, StopTheRunWithStatus1NamingTheFolder) {
     EXPECT_NE(o.err.find("folivex: the folder " + pages.string() + " " + c.says + " during the run"), std::string::npos)
         << o.err;
     if (c.change == ReplacedCase::OtherFolder) {
-        EXPECT_TRUE(fs::is_empty(pages));
+        EXPECT_EQ(namesIn(pages), std::vector<std::string>{});
     }
     EXPECT_TRUE(host_test::temporariesUnder(moved).empty());
 }
