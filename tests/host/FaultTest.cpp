@@ -80,6 +80,7 @@ struct StdoutCase {
     enum { Full, Closed, Unread } kind;
     const char* message;
 };
+void PrintTo(const StdoutCase& c, std::ostream* os) { *os << c.name; }
 
 class StandardOutput : public Faults, public ::testing::WithParamInterface<StdoutCase> {};
 
@@ -127,6 +128,7 @@ struct FontCase {
     enum { Fifo, Device, Folder } kind;
     const char* reason;
 };
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 
 class OddFonts : public Faults, public ::testing::WithParamInterface<FontCase> {};
 
@@ -177,6 +179,7 @@ struct HeldCase {
     const char* before;       // what the line starts with
     std::size_t pagesBefore;  // page files made in DCIM/100MEDIA before the stop
 };
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
 
 class HeldFolders : public Faults, public ::testing::WithParamInterface<HeldCase> {};
 
@@ -318,6 +321,7 @@ struct ReplacedCase {
     enum { Moved, Link, OtherFolder } change;
     const char* says;
 };
+void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
 
 class ReplacedFolders : public Faults, public ::testing::WithParamInterface<ReplacedCase> {};
 
