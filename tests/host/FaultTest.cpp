@@ -251,9 +251,13 @@ TEST_P(BindMounts, ASecondRunOnTheSameFolderStopsWith2AndTheFirstEndsWhole) {
     const fs::path doc = dir.write("book.txt", host_test::book(120'000));
     auto first = start({doc.string(), "--out", out.string()});
     ASSERT_TRUE(host_test::waitForFile(pages / "B10002.jpg", *first, 60s)) << host_test::slurp(dir / "stderr");
+    // The first holds still, its folders locked, until the second has ended:
+    // however slow the machine, the second meets it mid-run.
+    first->hold();
     const fs::path err2 = dir / "stderr2";
     Child second({doc.string(), "--out", other.string()}, dir / "stdout2", err2);
     const auto status2 = second.wait(60s);
+    first->signal(SIGCONT);
     const Outcome o = finish(*first);
     const std::string e2 = host_test::slurp(err2);
     EXPECT_EQ(status2, 2) << e2;
