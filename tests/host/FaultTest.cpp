@@ -283,8 +283,11 @@ TEST_F(Faults, PagesRemovedDuringTheRunAreToldAtItsEnd) {
     const fs::path doc = dir.write("book.txt", host_test::book(60'000));
     auto child = start({doc.string(), "--out", out.string()});
     ASSERT_TRUE(host_test::waitForFile(pages / "B10006.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
-    // The run reads back only its last two pages: these three are safe to take.
-    for (const char* gone : {"B10001.jpg", "B10002.jpg", "B10003.jpg"}) fs::remove(pages / gone);
+    // Held still, so that the run cannot reach its end meanwhile. It reads
+    // back only its last two pages: these three are safe to take.
+    child->hold();
+    for (const char* gone : {"B10001.jpg", "B10002.jpg", "B10003.jpg"}) ASSERT_TRUE(fs::remove(pages / gone)) << gone;
+    child->signal(SIGCONT);
     const Outcome o = finish(*child);
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find("folivex: 3 pages made by this run are missing at its end (B10001.jpg \xE2\x80\xA6)\n"),
