@@ -194,6 +194,9 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
                       "101MEDIA, ..., dated on from one volume to the next");
     app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
     app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
+    app->add_flag("--exif", o.exif,
+                  "give every page an Exif block dated as its file, for\n"
+                  "frames that sort pictures by the date they were taken");
     app->add_flag("--clean", o.clean,
                   "before the run, remove the page files an earlier run left\n"
                   "(B + five digits + .jpg, regular files only; nothing else)");

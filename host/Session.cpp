@@ -16,6 +16,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel/CodecSettings.h"
 #include "platform/win32/text/Font.h"
 #include "platform/win32/text/FontLocator.h"
 
@@ -126,6 +127,7 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     app.pageWidth = config.page.width;
     app.pageHeight = config.page.height;
     app.pageQuality = config.quality;
+    win32::codecSettings(machine).exif = config.exif;
 }
 
 }  // namespace host

@@ -38,6 +38,7 @@ struct SessionConfig {
     notepad::Settings notepad;
     notepad::PageSize page;  // the size of the pages the program makes
     int quality = 90;        // their JPEG quality, 1 to 100
+    bool exif = false;       // and whether they carry an Exif block with their date
 };
 
 // Takes the font asked for on the command line: a fontconfig name or a font

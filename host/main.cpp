@@ -71,6 +71,7 @@ int runFolivex(int argc, char** argv) {
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
     config.quality = options->quality;
+    config.exif = options->exif;
     if (const auto font = host::chooseFont(
             options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config);
         !font) {

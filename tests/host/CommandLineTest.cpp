@@ -1,9 +1,11 @@
 // folivex as a user runs it: exit status, messages, and nothing written on bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
@@ -189,6 +191,74 @@ TEST_F(CommandLine, QualityMakesSmallerBaselinePagesOfTheSameBook) {
     ASSERT_EQ(at60.size(), at90.size()) << "the same screenfuls";
     const auto total = [](const std::vector<std::uintmax_t>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
     EXPECT_LE(total(at60), 0.7 * total(at90));
+}
+
+// What a shell command printed on standard output and standard error, and whether it succeeded.
+struct Shell {
+    bool ok = false;
+    std::string out;
+};
+Shell shell(const std::string& command) {
+    Shell r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return r;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+    r.ok = ::pclose(p) == 0;
+    return r;
+}
+
+TEST_F(CommandLine, ExifDatesEveryPageAsItsFileAndLeavesItsPictureAsItIs) {
+    for (const char* tool : {"exiftool", "djpeg", "ffmpeg"})
+        ASSERT_TRUE(shell(std::string("command -v ") + tool).ok)
+            << tool << " is missing: install libimage-exiftool-perl, libjpeg-turbo-progs and ffmpeg (scripts/setup.sh)";
+    std::string text;
+    for (int i = 1; i <= 70; ++i) text += "Line " + std::to_string(i) + "\n";
+    const fs::path doc = dir.write("book.txt", text);
+    const fs::path plain = dir / "plain", dated = dir / "dated";
+    ASSERT_EQ(run({doc.string(), "--out", plain.string()}).status, 0);
+    const Outcome o = run({doc.string(), "--out", dated.string(), "--exif"});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    std::size_t pages = 0;
+    for (int n = 10000;; ++n, ++pages) {
+        const std::string name = "B" + std::to_string(n) + ".jpg";
+        const fs::path page = dated / "DCIM" / "100MEDIA" / name, bare = plain / "DCIM" / "100MEDIA" / name;
+        ASSERT_EQ(fs::exists(page), fs::exists(bare)) << name << ": both runs make the same pages";
+        if (!fs::exists(page)) break;
+        SCOPED_TRACE(name);
+        // Read as the machine dates its files: in UTC.
+        const Shell dates = shell("TZ=UTC exiftool -s3 -d %s -DateTimeOriginal -CreateDate -ModifyDate "
+                                  "-ExifImageWidth -ExifImageHeight -validate " +
+                                  quoted(page.string()));
+        ASSERT_TRUE(dates.ok) << dates.out;
+        std::istringstream fields(dates.out);
+        long long original = 0, digitized = 0, modified = 0;
+        int width = 0, height = 0;
+        std::string checked;  // the reader's own check of the file's structure
+        ASSERT_TRUE(fields >> original >> digitized >> modified >> width >> height >> checked) << dates.out;
+        EXPECT_EQ(checked, "OK") << dates.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(page.c_str(), &st), 0);
+        EXPECT_LE(std::llabs(original - static_cast<long long>(st.st_mtime)), 2) << dates.out;
+        EXPECT_EQ(digitized, original);
+        EXPECT_EQ(modified, original);
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+        // The same picture as without the block, decoded without a word of warning.
+        const fs::path a = dir / "a.ppm", b = dir / "b.ppm";
+        const Shell withExif = shell("djpeg -outfile " + quoted(a.string()) + " " + quoted(page.string()));
+        const Shell without = shell("djpeg -outfile " + quoted(b.string()) + " " + quoted(bare.string()));
+        EXPECT_TRUE(withExif.ok && without.ok);
+        EXPECT_EQ(withExif.out, "");
+        EXPECT_TRUE(slurp(a) == slurp(b)) << "the pictures differ";
+        // A decoder of its own, not libjpeg's, that reads the Exif block too.
+        const Shell other = shell("ffmpeg -nostdin -v warning -i " + quoted(page.string()) + " -f null -");
+        EXPECT_TRUE(other.ok);
+        EXPECT_EQ(other.out, "");
+    }
+    EXPECT_GE(pages, 5u);
+    EXPECT_NE(o.err.find("folivex: " + std::to_string(pages) + " pages in"), std::string::npos) << o.err;
 }
 
 class OutForms : public CommandLine, public ::testing::WithParamInterface<std::vector<std::string>> {};
