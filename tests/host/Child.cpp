@@ -31,6 +31,7 @@ Child::Child(const std::vector<std::string>& args, const fs::path& out, const fs
     ::dup2(in, 0);
     ::dup2(o, 1);
     ::dup2(e, 2);
+    if (setup.stderrFd >= 0) ::dup2(setup.stderrFd, 2);
     if (setup.closeStdout) ::close(1);
     if (int ends[2]; setup.stdoutUnread) {
         if (::pipe(ends) != 0) ::_exit(126);

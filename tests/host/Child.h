@@ -18,6 +18,7 @@ namespace host_test {
 struct ChildSetup {
     bool closeStdout = false;                    // standard output closed (">&-")
     bool stdoutUnread = false;                   // standard output a pipe no one reads ("| true" once it has ended)
+    int stderrFd = -1;                           // standard error this descriptor, when set, in place of `err`
     std::optional<std::uint64_t> fileSizeLimit;  // bytes, as "ulimit -f" sets in blocks of 1024
     std::optional<unsigned> user;                // the user id to run as, when the test runs as root
 };

@@ -108,6 +108,32 @@ INSTANTIATE_TEST_SUITE_P(
         StdoutCase{"HelpIntoAFullDisk", {"--help"}, StdoutCase::Full, "folivex: write error: No space left on device"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Standard error a non-blocking pipe that is full when the run has its
+// first message to say (a terminal or pipe that another program shares and
+// reads late): the message waits for room, and no line is lost.
+TEST_F(Faults, AFullNonBlockingStandardErrorLosesNoLine) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string filler(static_cast<std::size_t>(::fcntl(ends[1], F_GETPIPE_SZ)), '.');
+    ASSERT_EQ(::write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
+    ChildSetup setup;
+    setup.stderrFd = ends[1];
+    auto child = start({"--out", out.string()}, setup);
+    ::close(ends[1]);
+    // Read late, once the run has had time to end, then to the end.
+    std::this_thread::sleep_for(500ms);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    const Outcome o = finish(*child);
+    EXPECT_EQ(o.status, 0) << err;
+    ASSERT_GE(err.size(), filler.size());
+    EXPECT_EQ(host_test::beforeMadeLine(err.substr(filler.size()), pages.string(), pages, "sample.txt"), "");
+}
+
 // "ulimit -f 100": the first bitmap of a page is larger than that. A write
 // failure with its message, not death by SIGXFSZ, and nothing half-made.
 TEST_F(Faults, AFileSizeLimitIsAWriteFailureThatLeavesNoTemporary) {
