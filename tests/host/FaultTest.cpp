@@ -303,23 +303,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, BindMounts, ::testing::Values("DCIM", "DCIM/100M
     return std::string(p.param).find('/') == std::string::npos ? std::string("Dcim") : std::string("PageFolder");
 });
 
-// Pages removed from outside while the run goes on: the end of the run
-// finds them missing and says so with status 1.
-TEST_F(Faults, PagesRemovedDuringTheRunAreToldAtItsEnd) {
+// Pages taken from outside while the run goes on (removed, cut short, or
+// put out of the way of a folder): the end of the run finds them and says
+// so with status 1.
+struct TakenCase {
+    const char* name;
+    enum { Removed, CutShort, ReplacedByAFolder } change;
+    const char* says;
+};
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenPages : public Faults, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(TakenPages, AreToldAtTheRunsEnd) {
+    const TakenCase& c = GetParam();
     const fs::path doc = dir.write("book.txt", host_test::book(60'000));
     auto child = start({doc.string(), "--out", out.string()});
     ASSERT_TRUE(host_test::waitForFile(pages / "B10006.jpg", *child, 60s)) << host_test::slurp(dir / "stderr");
     // Held still, so that the run cannot reach its end meanwhile. It reads
     // back only its last two pages: these three are safe to take.
     child->hold();
-    for (const char* gone : {"B10001.jpg", "B10002.jpg", "B10003.jpg"}) ASSERT_TRUE(fs::remove(pages / gone)) << gone;
+    for (const char* taken : {"B10001.jpg", "B10002.jpg", "B10003.jpg"}) {
+        if (c.change == TakenCase::CutShort) {
+            fs::resize_file(pages / taken, 1000);
+            continue;
+        }
+        ASSERT_TRUE(fs::remove(pages / taken)) << taken;
+        if (c.change == TakenCase::ReplacedByAFolder) fs::create_directory(pages / taken);
+    }
     child->signal(SIGCONT);
     const Outcome o = finish(*child);
     EXPECT_EQ(o.status, 1) << o.err;
-    EXPECT_NE(o.err.find("folivex: 3 pages made by this run are missing at its end (B10001.jpg \xE2\x80\xA6)\n"),
+    EXPECT_NE(o.err.find(std::string("folivex: 3 pages made by this run are ") + c.says +
+                         " at its end (B10001.jpg \xE2\x80\xA6)\n"),
               std::string::npos)
         << o.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TakenPages,
+                         ::testing::Values(TakenCase{"Removed", TakenCase::Removed, "missing"},
+                                           TakenCase{"CutShort", TakenCase::CutShort, "not whole"},
+                                           TakenCase{"ReplacedByAFolder", TakenCase::ReplacedByAFolder, "missing"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Pages removed from outside as fast as they come: the run stops at the
 // first it reads back, naming that page file, where it is, and why it is
