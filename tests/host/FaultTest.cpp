@@ -1,7 +1,8 @@
 // Faults from outside a run, each ending it with its own status and a line
-// that says what happened: standard output that cannot be written, a file
-// size limit, font files that are no files, signals before the first page,
-// another run on the same folders, pages and folders taken away mid-run.
+// that says what happened: standard output that cannot be written, standard
+// error that is full, a file size limit, font files that are no files,
+// signals before the first page, another run on the same folders, pages and
+// folders taken away mid-run, folders that cannot be written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
