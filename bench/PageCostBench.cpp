@@ -11,11 +11,10 @@
 // thread of the process), the two runs' ratios to the bare encode, and
 // system calls per page (from the run's first page to its end) where the
 // kernel's syscall tracepoint can be opened; the label says which. Without
-// tracefs there is no count here: bench/whole-run.sh counts a whole
+// tracefs there is no count here: bench/whole-run.py counts a whole
 // process's calls with strace.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,13 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "BarePages.h"
 #include "SystemCalls.h"
 #include "app/Form1.h"
 #include "bench/Scratch.h"
 #include "host/HeadlessRun.h"
-#include "platform/runtime/Picture.h"
-#include "platform/win32/gdi32.h"
-#include "platform/win32/user32.h"
 
 namespace {
 
@@ -69,16 +66,6 @@ host::SessionConfig configFor(const fs::path& outDir) {
     return c;
 }
 
-// CPU seconds (user and system) of `who` so far.
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct RunCost {
     double seconds = 0;
     double cpu = 0;  // CPU seconds of every thread of the process, the run's own and its workers
@@ -110,66 +97,13 @@ RunCost timedRun(const host::SessionConfig& config, const bench_support::SystemC
     };
     // The workers a run starts have ended when it returns: their time is in
     // the process's.
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double cpuBefore = bench_support::cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
     const int status = host::runHeadless(config, options);
     cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    cost.cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    cost.cpu = bench_support::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (status != 0) cost.pages = 0;
     return cost;
-}
-
-// A page as the codec saw it: 24-bit, bottom-up rows of `stride` bytes.
-struct Bgr {
-    int width = 0, height = 0, stride = 0;
-    std::vector<unsigned char> bytes;
-};
-
-// The canvas's picture after a page is made is the page loaded back from
-// its bitmap file: the pixels the run encodes.
-Bgr pixelsOf(const app::Form1& form) {
-    Bgr page;
-    const HBITMAP bitmap = form.Picture2.picture()->Handle();
-    BITMAP info{};
-    GetObjectA(bitmap, sizeof info, &info);
-    page.width = info.bmWidth;
-    page.height = info.bmHeight;
-    page.stride = (page.width * 3 + 3) / 4 * 4;
-    page.bytes.resize(static_cast<std::size_t>(page.stride) * static_cast<std::size_t>(page.height));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = page.width;
-    bi.bmiHeader.biHeight = page.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    const HDC screen = GetDC(0);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(page.height), page.bytes.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(0, screen);
-    return page;
-}
-
-// The pages encoded one after the other by TurboJPEG alone, on this
-// thread; wall seconds, and its CPU seconds in `cpu`.
-double bareEncode(const std::vector<Bgr>& pages, std::size_t& bytesOut, double& cpu) {
-    tjhandle tj = tjInitCompress();
-    unsigned long capacity = 0;
-    for (const Bgr& p : pages) capacity = std::max(capacity, tjBufSize(p.width, p.height, TJSAMP_420));
-    unsigned char* out = tjAlloc(static_cast<int>(capacity));
-    bytesOut = 0;
-    const double cpuBefore = cpuSeconds(RUSAGE_THREAD);
-    const auto start = Clock::now();
-    for (const Bgr& p : pages) {
-        unsigned long size = capacity;
-        tjCompress2(tj, p.bytes.data(), p.width, p.stride, p.height, TJPF_BGR, &out, &size, TJSAMP_420, 90,
-                    TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
-        bytesOut += size;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    cpu = cpuSeconds(RUSAGE_THREAD) - cpuBefore;
-    tjFree(out);
-    tjDestroy(tj);
-    return seconds;
 }
 
 double median(std::vector<double> v) {
@@ -181,8 +115,9 @@ double median(std::vector<double> v) {
 void WholeRunAgainstBareEncode(benchmark::State& state) {
     const bench_support::SystemCalls calls;
     // The pixels of every page, taken once from a run of their own.
-    std::vector<Bgr> pages;
-    timedRun(configFor(scratch() / "capture"), calls, [&](const app::Form1& form) { pages.push_back(pixelsOf(form)); });
+    std::vector<bench_support::BgrPage> pages;
+    timedRun(configFor(scratch() / "capture"), calls,
+             [&](const app::Form1& form) { pages.push_back(bench_support::pixelsOf(form)); });
     if (pages.empty()) {
         state.SkipWithError("the run made no pages");
         return;
@@ -210,9 +145,10 @@ void WholeRunAgainstBareEncode(benchmark::State& state) {
             freshCalls.push_back(static_cast<double>(*first.systemCalls) / (first.pages - 1));
             earlierCalls.push_back(static_cast<double>(*second.systemCalls) / (second.pages - 1));
         }
-        double cpu = 0;
-        bare.push_back(bareEncode(pages, jpegBytes, cpu) * 1e6 / static_cast<double>(pages.size()));
-        bareCpu.push_back(cpu * 1e6 / static_cast<double>(pages.size()));
+        const bench_support::BareCost encode = bench_support::bareEncode(pages);
+        jpegBytes = encode.bytes;
+        bare.push_back(encode.seconds * 1e6 / static_cast<double>(pages.size()));
+        bareCpu.push_back(encode.cpuSeconds * 1e6 / static_cast<double>(pages.size()));
         state.SetIterationTime(first.seconds);
     }
     const double bareUs = median(bare);

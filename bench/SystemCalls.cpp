@@ -28,7 +28,7 @@ long long syscallEntryId() {
 SystemCalls::SystemCalls() {
     const long long id = syscallEntryId();
     if (id < 0) {
-        what_ = "no system-call count: tracefs is not mounted (bench/whole-run.sh counts them with strace)";
+        what_ = "no system-call count: tracefs is not mounted (bench/whole-run.py counts them with strace)";
         return;
     }
     perf_event_attr attr{};
@@ -40,7 +40,7 @@ SystemCalls::SystemCalls() {
     fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
     what_ = fd_ >= 0 ? "all system calls (syscall-entry tracepoint)"
                      : std::string("no system-call count: the tracepoint cannot be opened (") + std::strerror(errno) +
-                           "; bench/whole-run.sh counts them with strace)";
+                           "; bench/whole-run.py counts them with strace)";
 }
 
 SystemCalls::~SystemCalls() {

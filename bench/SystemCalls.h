@@ -14,7 +14,7 @@ public:
     // from now on, through the kernel's syscall-entry tracepoint. Where that
     // is not open to this process (no tracefs, too little privilege) there
     // is no count: nothing else counts every call, and a count of some of
-    // them would pass for one of all. bench/whole-run.sh counts them for a
+    // them would pass for one of all. bench/whole-run.py counts them for a
     // whole process with strace, which needs no tracefs.
     SystemCalls();
     ~SystemCalls();
