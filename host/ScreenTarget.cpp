@@ -83,7 +83,8 @@ bool inPageFolders(const fs::path& place, const fs::path& outDir) {
 // The picture written as `temporary` in the folder `dir`, then renamed to `name`.
 win32::Result<void> writeAndRename(const win32::pixels::Surface& surface, int dir, const std::string& temporary,
                                    const std::string& name) {
-    const int fd = ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return win32::Failure{std::strerror(errno)};
     if (win32::Result<void> written = writePng(surface, fd); !written) return written;
     if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) return win32::Failure{std::strerror(errno)};
@@ -108,7 +109,7 @@ win32::Result<void> checkScreenTarget(const fs::path& screen, const fs::path& do
 
 win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const fs::path& screen) {
     const fs::path place = placeOf(screen);
-    const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dir < 0) return win32::Failure{std::strerror(errno)};
     const std::string name = place.filename().string();
     const std::string temporary = name + kTemporarySuffix;

@@ -19,13 +19,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A generous size for one 320 x 240 JPEG page of text (dense small text
-// makes about 45 KiB); larger pages take more in proportion to their area.
+// A generous size for one 320 x 240 JPEG page of text at quality 90 (dense
+// small text makes about 45 KiB); larger pages take more in proportion to
+// their area.
 constexpr std::uintmax_t kBytesPerPage = 48 * 1024;
 
-std::uintmax_t jpegBytesFor(const notepad::PageSize& page) {
+// A page's bytes at a quality, in hundredths of its bytes at 90, read off
+// the sample's pages at these qualities and rounded up; in between, on the
+// line that joins two of them.
+struct QualityCost {
+    int quality;
+    std::uintmax_t percent;
+};
+constexpr QualityCost kQualityCost[] = {{1, 15},  {10, 24}, {20, 34}, {30, 41},  {40, 48},  {50, 53},
+                                        {60, 59}, {70, 67}, {80, 78}, {90, 100}, {95, 128}, {100, 193}};
+
+std::uintmax_t percentOfQuality90(int quality) {
+    const QualityCost* hi = std::begin(kQualityCost);
+    while (hi + 1 != std::end(kQualityCost) && hi->quality < quality) ++hi;
+    if (hi == std::begin(kQualityCost) || hi->quality <= quality) return hi->percent;
+    const QualityCost* lo = hi - 1;
+    const auto span = static_cast<std::uintmax_t>(hi->quality - lo->quality);
+    const auto past = static_cast<std::uintmax_t>(quality - lo->quality);
+    return lo->percent + ((hi->percent - lo->percent) * past + span - 1) / span;
+}
+
+std::uintmax_t jpegBytesFor(const notepad::PageSize& page, int quality) {
     const auto area = static_cast<std::uintmax_t>(page.width) * static_cast<std::uintmax_t>(page.height);
-    return (kBytesPerPage * area + 320 * 240 - 1) / (320 * 240);
+    const std::uintmax_t atQuality90 = (kBytesPerPage * area + 320 * 240 - 1) / (320 * 240);
+    return (atQuality90 * percentOfQuality90(quality) + 99) / 100;
 }
 
 // The bitmap a page is first written as.
@@ -120,6 +142,7 @@ win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpa
         std::uint64_t files = 0;
         std::uintmax_t replaced = 0;
         notepad::PageSize page;
+        int quality = 90;
     };
     std::map<std::uint64_t, Need> byDevice;
     for (const PageFolder& run : runs) {
@@ -132,13 +155,14 @@ win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpa
         if (need.probe.empty()) need.probe = probe;
         need.files += run.files;
         need.page = run.page;
+        need.quality = run.quality;
         need.replaced += replacedBytes(media, run.files);
     }
     for (const auto& [device, need] : byDevice) {
         const win32::Result<std::uintmax_t> free = freeSpace(need.probe);
         if (!free) return win32::Failure{"cannot tell its free space: " + free.error()};
         // Pages are written one at a time, each beside the page it replaces.
-        const std::uintmax_t jpeg = jpegBytesFor(need.page);
+        const std::uintmax_t jpeg = jpegBytesFor(need.page, need.quality);
         const std::uintmax_t needed = need.files * jpeg + bitmapBytesFor(need.page) + jpeg;
         if (*free + need.replaced >= needed) continue;
         char text[256];

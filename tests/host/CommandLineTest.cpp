@@ -1,13 +1,17 @@
 // folivex as a user runs it: exit status, messages, and nothing written on bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
+#include "MadeLine.h"
 #include "support/HardWrapped.h"
 #include "support/TempDir.h"
 
@@ -130,7 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUsage{{"a.txt", "b.txt"}, "only one document"}, BadUsage{{"--page", "480"}, "WIDTHxHEIGHT"},
                       BadUsage{{"--page", "63x240"}, "64 to 2048"}, BadUsage{{"--page", "320x2049"}, "64 to 2048"},
                       BadUsage{{"--page", "x240"}, "WIDTHxHEIGHT"}, BadUsage{{"--page", "320x240x2"}, "WIDTHxHEIGHT"},
-                      BadUsage{{"--page"}, "--page needs a value"}));
+                      BadUsage{{"--page"}, "--page needs a value"}, BadUsage{{"--quality", "0"}, "1 to 100"},
+                      BadUsage{{"--quality=101"}, "1 to 100"}, BadUsage{{"--quality", "ninety"}, "1 to 100"},
+                      // An empty value is refused, never the next word taken in its place.
+                      BadUsage{{"--encoding=", "book.txt"}, "--encoding needs a value, not an empty one"},
+                      BadUsage{{"--font=", "book.txt"}, "--font needs a value, not an empty one"},
+                      BadUsage{{"--out=", "book.txt"}, "--out needs a value, not an empty one"},
+                      BadUsage{{"--page=", "480x272"}, "--page needs a value, not an empty one"},
+                      BadUsage{{"--out", "", "book.txt"}, "--out needs a value, not an empty one"},
+                      BadUsage{{"--screen", ""}, "--screen needs a value, not an empty one"},
+                      BadUsage{{""}, "the document's name is empty"}));
 
 // Width and height of a baseline JPEG file, from its frame header.
 std::pair<int, int> jpegSize(const std::string& bytes) {
@@ -146,6 +159,106 @@ TEST_F(CommandLine, PageGivesPagesOfThatSize) {
     EXPECT_EQ(o.status, 0) << o.err;
     for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
         EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / name)), std::make_pair(240, 320)) << name;
+}
+
+// The sampling factors of a baseline JPEG file's three components, from its
+// frame header: 0x22 0x11 0x11 is 4:2:0.
+std::vector<int> jpegSampling(const std::string& bytes) {
+    const std::size_t at = bytes.find("\xFF\xC0");
+    if (at == std::string::npos || at + 19 > bytes.size() || bytes[at + 9] != 3) return {};
+    std::vector<int> factors;
+    for (std::size_t c = 0; c < 3; ++c) factors.push_back(static_cast<unsigned char>(bytes[at + 11 + 3 * c]));
+    return factors;
+}
+
+TEST_F(CommandLine, QualityMakesSmallerBaselinePagesOfTheSameBook) {
+    const auto bytesAt = [&](const std::string& quality) {
+        const fs::path out = dir / ("q" + quality);
+        const Outcome o = run({"--out", out.string(), "--quality", quality});
+        EXPECT_EQ(o.status, 0) << o.err;
+        std::vector<std::uintmax_t> sizes;
+        for (int n = 10000;; ++n) {
+            const fs::path page = out / "DCIM" / "100MEDIA" / ("B" + std::to_string(n) + ".jpg");
+            if (!fs::exists(page)) break;
+            const std::string bytes = slurp(page);
+            EXPECT_EQ(jpegSampling(bytes), (std::vector<int>{0x22, 0x11, 0x11})) << page;
+            sizes.push_back(bytes.size());
+        }
+        return sizes;
+    };
+    const std::vector<std::uintmax_t> at90 = bytesAt("90"), at60 = bytesAt("60");
+    ASSERT_GT(at90.size(), 3u);
+    ASSERT_EQ(at60.size(), at90.size()) << "the same screenfuls";
+    const auto total = [](const std::vector<std::uintmax_t>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    EXPECT_LE(total(at60), 0.7 * total(at90));
+}
+
+// What a shell command printed on standard output and standard error, and whether it succeeded.
+struct Shell {
+    bool ok = false;
+    std::string out;
+};
+Shell shell(const std::string& command) {
+    Shell r;
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    if (p == nullptr) return r;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+    r.ok = ::pclose(p) == 0;
+    return r;
+}
+
+TEST_F(CommandLine, ExifDatesEveryPageAsItsFileAndLeavesItsPictureAsItIs) {
+    for (const char* tool : {"exiftool", "djpeg", "ffmpeg"})
+        ASSERT_TRUE(shell(std::string("command -v ") + tool).ok)
+            << tool << " is missing: install libimage-exiftool-perl, libjpeg-turbo-progs and ffmpeg (scripts/setup.sh)";
+    std::string text;
+    for (int i = 1; i <= 70; ++i) text += "Line " + std::to_string(i) + "\n";
+    const fs::path doc = dir.write("book.txt", text);
+    const fs::path plain = dir / "plain", dated = dir / "dated";
+    ASSERT_EQ(run({doc.string(), "--out", plain.string()}).status, 0);
+    const Outcome o = run({doc.string(), "--out", dated.string(), "--exif"});
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    std::size_t pages = 0;
+    for (int n = 10000;; ++n, ++pages) {
+        const std::string name = "B" + std::to_string(n) + ".jpg";
+        const fs::path page = dated / "DCIM" / "100MEDIA" / name, bare = plain / "DCIM" / "100MEDIA" / name;
+        ASSERT_EQ(fs::exists(page), fs::exists(bare)) << name << ": both runs make the same pages";
+        if (!fs::exists(page)) break;
+        SCOPED_TRACE(name);
+        // Read as the machine dates its files: in UTC.
+        const Shell dates = shell("TZ=UTC exiftool -s3 -d %s -DateTimeOriginal -CreateDate -ModifyDate "
+                                  "-ExifImageWidth -ExifImageHeight -validate " +
+                                  quoted(page.string()));
+        ASSERT_TRUE(dates.ok) << dates.out;
+        std::istringstream fields(dates.out);
+        long long original = 0, digitized = 0, modified = 0;
+        int width = 0, height = 0;
+        std::string checked;  // the reader's own check of the file's structure
+        ASSERT_TRUE(fields >> original >> digitized >> modified >> width >> height >> checked) << dates.out;
+        EXPECT_EQ(checked, "OK") << dates.out;
+        struct stat st {};
+        ASSERT_EQ(::stat(page.c_str(), &st), 0);
+        EXPECT_LE(std::llabs(original - static_cast<long long>(st.st_mtime)), 2) << dates.out;
+        EXPECT_EQ(digitized, original);
+        EXPECT_EQ(modified, original);
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+        // The same picture as without the block, decoded without a word of warning.
+        const fs::path a = dir / "a.ppm", b = dir / "b.ppm";
+        const Shell withExif = shell("djpeg -outfile " + quoted(a.string()) + " " + quoted(page.string()));
+        const Shell without = shell("djpeg -outfile " + quoted(b.string()) + " " + quoted(bare.string()));
+        EXPECT_TRUE(withExif.ok && without.ok);
+        EXPECT_EQ(withExif.out, "");
+        EXPECT_TRUE(slurp(a) == slurp(b)) << "the pictures differ";
+        // A decoder of its own, not libjpeg's, that reads the Exif block too.
+        const Shell other = shell("ffmpeg -nostdin -v warning -i " + quoted(page.string()) + " -f null -");
+        EXPECT_TRUE(other.ok);
+        EXPECT_EQ(other.out, "");
+    }
+    EXPECT_GE(pages, 5u);
+    EXPECT_NE(o.err.find("folivex: " + std::to_string(pages) + " pages in"), std::string::npos) << o.err;
 }
 
 class OutForms : public CommandLine, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -224,13 +337,15 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
 
     const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(told.status, 0) << told.err;
-    EXPECT_EQ(told.err, "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
-                        "(--clean removes them before a run)\n");
+    EXPECT_EQ(host_test::beforeMadeLine(told.err, media.string(), media, "book.txt"),
+              "folivex: B10003.jpg \xE2\x80\xA6 B10020.jpg are from an earlier run "
+              "(--clean removes them before a run)\n");
     EXPECT_EQ(slurp(media / "B10020.jpg"), "old");
 
     const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.err;
-    EXPECT_EQ(cleaned.err, "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+    EXPECT_EQ(host_test::beforeMadeLine(cleaned.err, media.string(), media, "book.txt"),
+              "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
