@@ -8,7 +8,8 @@ Makes a book of numbered lines (10500 lines: about 1500 pages at the default
 
 - bare: build/bench/bare_encode, the TurboJPEG encode of the very pixels a run
   of that book hands the codec, one page after the other on one thread;
-- fresh: the folivex binary on the book into an empty folder;
+- fresh: the folivex binary on the book into an empty folder (a new one each
+  run; the folders are removed at the end);
 - earlier: the same run again into the folder of the pages the one before left;
 - four at once: four folivex processes on the book at the same time, each
   into an empty folder of its own, against one process alone;
@@ -67,12 +68,18 @@ def one_run(folivex, book, out, cores):
     return time.monotonic() - began, cpu, pages_in(out)
 
 
-def four_at_once(folivex, book, work, cores):
+def fresh_folder(work, name):
+    """An empty folder of its own. Folders are removed only at the end: on a
+    file system without a journal, new files made right after many were
+    removed cost more, and a reader's empty folder has no such past."""
+    out = os.path.join(work, name)
+    os.makedirs(out)
+    return out
+
+
+def four_at_once(folivex, book, work, cores, n):
     """Four runs at the same time, each into an empty folder: (wall seconds, pages made)."""
-    outs = [os.path.join(work, f"card{i}") for i in range(4)]
-    for out in outs:
-        shutil.rmtree(out, ignore_errors=True)
-        os.makedirs(out)
+    outs = [fresh_folder(work, f"four{n}-card{i}") for i in range(4)]
     began = time.monotonic()
     procs = [start([folivex, book, "--out", out], cores) for out in outs]
     for proc in procs:
@@ -121,11 +128,9 @@ def main():
         figures = dict(line.split() for line in bare.splitlines())
         bare_wall, bare_cpu = float(figures["bare_us_per_page"]), float(figures["bare_cpu_us_per_page"])
 
-        out = os.path.join(work, "out")
         fresh, earlier = [], []
-        for _ in range(args.runs):
-            shutil.rmtree(out, ignore_errors=True)
-            os.makedirs(out)
+        for n in range(args.runs):
+            out = fresh_folder(work, f"out{n}")
             fresh.append(one_run(folivex, book, out, args.cores))
             earlier.append(one_run(folivex, book, out, args.cores))
         pages = fresh[0][2]
@@ -133,10 +138,9 @@ def main():
             sys.exit(f"whole-run: the runs made different numbers of pages: bare {figures['pages']}, "
                      f"folivex {[run[2] for run in fresh + earlier]}")
 
-        four = min(four_at_once(folivex, book, work, args.cores) for _ in range(args.runs))
+        four = min(four_at_once(folivex, book, work, args.cores, n) for n in range(args.runs))
 
-        shutil.rmtree(out, ignore_errors=True)
-        os.makedirs(out)
+        out = fresh_folder(work, "traced")
         fresh_calls, how = system_calls(folivex, book, out, args.cores, work)
         earlier_calls, _ = system_calls(folivex, book, out, args.cores, work) if fresh_calls else (None, how)
     finally:
