@@ -118,6 +118,7 @@ def main():
         if not os.access(tool, os.X_OK):
             sys.exit(f"whole-run: {tool} is not built")
 
+    load_before = os.getloadavg()[0]
     work = tempfile.mkdtemp(prefix="folivex-whole-run-")
     try:
         book = os.path.join(work, "book.txt")
@@ -154,7 +155,10 @@ def main():
     one_rate = pages / min(r[0] for r in fresh)
     four_rate = four[1] / four[0]
 
-    print(f"book: {args.lines} lines, {pages} pages; cores {args.cores}; least of {args.runs} runs")
+    # Other work on the machine takes cores and caches from every figure,
+    # the bare encode's too: the load says how quiet it was.
+    print(f"book: {args.lines} lines, {pages} pages; cores {args.cores}; least of {args.runs} runs; "
+          f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
     print(f"bare encode: {bare_wall:.1f} us/page wall, {bare_cpu:.1f} us/page CPU")
 
     def row(what, value, unit, ratio, floor, above=False):
