@@ -18,7 +18,7 @@ bool endsWith(std::string_view s, std::string_view tail) {
 
 // The name of the root element, past the declaration, comments, processing
 // instructions and the doctype; empty when the start is not markup.
-std::string rootName(std::string_view s, bool& htmlDoctype) {
+std::string rootName(std::string_view s, bool& htmlDoctype, bool& looksXml) {
     std::size_t at = 0;
     for (;;) {
         while (at < s.size() && (s[at] == ' ' || s[at] == '\t' || s[at] == '\r' || s[at] == '\n')) ++at;
@@ -26,6 +26,7 @@ std::string rootName(std::string_view s, bool& htmlDoctype) {
         const std::string_view rest = s.substr(at);
         std::size_t close = std::string_view::npos;
         if (rest.starts_with("<?")) {
+            looksXml |= rest.starts_with("<?xml");
             close = rest.find("?>");
             if (close != std::string_view::npos) close += 2;
         } else if (rest.starts_with("<!--")) {
@@ -33,7 +34,10 @@ std::string rootName(std::string_view s, bool& htmlDoctype) {
             if (close != std::string_view::npos) close += 3;
         } else if (rest.starts_with("<!")) {
             if (lowerAscii(rest.substr(0, 14)) == "<!doctype html") htmlDoctype = true;
+            // An internal subset holds declarations of its own, each with its '>'.
+            const std::size_t subset = rest.find('[');
             close = rest.find('>');
+            if (subset != std::string_view::npos && subset < close) close = rest.find('>', rest.find(']', subset));
             if (close != std::string_view::npos) close += 1;
         } else {
             std::size_t end = 1;
@@ -41,6 +45,7 @@ std::string rootName(std::string_view s, bool& htmlDoctype) {
                    rest[end] != '\r' && rest[end] != '\n')
                 ++end;
             std::string name(rest.substr(1, end - 1));
+            looksXml |= rest.substr(0, rest.find('>')).find("xmlns") != std::string_view::npos;
             if (const std::size_t colon = name.find(':'); colon != std::string::npos) name.erase(0, colon + 1);
             return name;
         }
@@ -77,9 +82,10 @@ BookKind kindOfStart(std::string_view head, std::string_view fileName) {
         return endsWith(fileName, ".epub") ? BookKind::Epub : BookKind::Fb2Zip;
     }
     if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-    bool htmlDoctype = false;
-    const std::string root = rootName(head, htmlDoctype);
-    if (root == "FictionBook") return BookKind::Fb2;
+    bool htmlDoctype = false, looksXml = false;
+    const std::string root = rootName(head, htmlDoctype, looksXml);
+    // A text that only starts like one is still a text.
+    if (root == "FictionBook" && looksXml) return BookKind::Fb2;
     if (htmlDoctype || lowerAscii(root) == "html") return BookKind::Html;
     if ((endsWith(fileName, ".html") || endsWith(fileName, ".htm") || endsWith(fileName, ".xhtml")) && hasTag(head))
         return BookKind::Html;

@@ -94,7 +94,7 @@ void BookText::chapter() {
 }
 
 void BookText::picture(std::string_view description) {
-    const bool own = !lineHasText_;
+    const bool own = !inLine_;
     if (own) startLine(indent_);
     text(description.empty() ? std::string("[picture]") : "[picture: " + std::string(description) + "]");
     if (own) endLine();

@@ -38,7 +38,7 @@ public:
     void emptyLine();
     // A page break before what follows, unless nothing was written since the last.
     void chapter();
-    // A picture as the reader is told of it: inline within a line, else a line of its own.
+    // A picture as the reader is told of it: inline within a started line, else a line of its own.
     void picture(std::string_view description);
 
     // The text notes are written to while they are read amid the book, kept

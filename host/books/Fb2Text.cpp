@@ -65,7 +65,10 @@ void Fb2Text::start(std::string_view name, const Attributes& attributes) {
         if (!inNotes_) target().chapter();
         return;
     }
-    if (inNotes_ && name == "title" && parent == "body") return;  // the notes get a title of their own
+    if (inNotes_ && name == "title" && parent == "body") {
+        inNotesTitle_ = true;  // the notes get a title of their own
+        return;
+    }
     if (name == "section") {
         if (inNotes_)
             noteTitle_.clear();
@@ -104,6 +107,8 @@ void Fb2Text::start(std::string_view name, const Attributes& attributes) {
     } else if (name == "image") {
         std::string about = attributes("alt");
         if (about.empty()) about = attributes("title");
+        // Between paragraphs a picture is a line at the indent of what holds it.
+        if (parent != "p" && parent != "v" && parent != "subtitle" && parent != "td") target().startLine(indent_);
         target().picture(about);
     } else if (name == "a" && attributes("type") == "note") {
         inLink_ = true;
@@ -142,6 +147,10 @@ void Fb2Text::end(std::string_view) {
         return;
     }
     if (o.name == "title") {
+        if (inNotesTitle_) {
+            inNotesTitle_ = false;
+            return;
+        }
         if (inNotes_) {
             noteTitlePending_ = false;
             noteTitle_ = trimmed(noteTitle_);
@@ -166,7 +175,7 @@ void Fb2Text::text(std::string_view utf8) {
         appendBounded(*collecting_, utf8);
         return;
     }
-    if (within("description") || within("binary") || open_.empty()) return;
+    if (within("description") || within("binary") || open_.empty() || inNotesTitle_) return;
     if (inNotes_ && noteTitlePending_) {
         appendBounded(noteTitle_, utf8);
         return;

@@ -43,7 +43,7 @@ private:
     std::string title_, language_, authors_, author_[3];
     std::string* collecting_ = nullptr;
     // The notes body, and the title of the note being read in it.
-    bool inNotes_ = false;
+    bool inNotes_ = false, inNotesTitle_ = false;
     std::string noteTitle_;
     bool noteTitlePending_ = false;
     std::string link_;
