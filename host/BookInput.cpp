@@ -30,7 +30,7 @@ win32::Result<std::optional<fs::path>> BookInput::prepare(const fs::path& docume
     folder_ = pattern;
     const fs::path text = folder_ / "book.txt";
     if (const auto made = books::convertBook(document, *kind, text); !made)
-        return win32::Failure{"the " + kind_ + " book is broken: " + made.error()};
+        return win32::Failure{"as " + kind_ + ", " + made.error()};
     return std::optional<fs::path>(text);
 }
 

@@ -40,17 +40,18 @@ win32::Result<void> readFb2Zip(const std::filesystem::path& path, BookText& out)
     for (std::uint64_t i = 0, n = zip->count(); i < n; ++i) {
         const std::string name = lowerAscii(zip->name(i));
         if (name.size() < 4 || name.substr(name.size() - 4) != ".fb2") continue;
-        if (found) return win32::Failure{"the zip holds more than one FB2 book"};
+        if (found) return win32::Failure{"it holds more than one FB2 book"};
         found = i;
     }
-    if (!found) return win32::Failure{"the zip holds no book (no .fb2 file, and it is not an EPUB)"};
+    if (!found) return win32::Failure{"it holds no book (no .fb2 file, and it is not an EPUB)"};
     auto entry = zip->entry(*found, kZippedBookBound);
     if (!entry) return win32::Failure{entry.error()};
     const std::string name = zip->name(*found);
     auto stream = XmlStream::fromSource([&entry](char* b, int n) { return entry->read(b, n); },
                                         [&entry] { return entry->error(); }, name);
     if (!stream) return win32::Failure{stream.error()};
-    if (const auto read = readFb2(*stream, out); !read) return win32::Failure{name + ", " + read.error()};
+    if (const auto read = readFb2(*stream, out); !read)
+        return win32::Failure{entry->error().empty() ? name + ", " + read.error() : entry->error()};
     return {};
 }
 

@@ -104,17 +104,17 @@ win32::Result<BookKind> bookKind(const std::filesystem::path& file) {
 std::string_view kindName(BookKind kind) {
     switch (kind) {
     case BookKind::Fb2:
-        return "FB2";
+        return "an FB2 book";
     case BookKind::Fb2Zip:
-        return "zipped FB2";
+        return "a zip";
     case BookKind::Epub:
-        return "EPUB";
+        return "an EPUB";
     case BookKind::Html:
-        return "HTML";
+        return "an HTML page";
     case BookKind::Text:
         break;
     }
-    return "text";
+    return "a text";
 }
 
 }  // namespace host::books

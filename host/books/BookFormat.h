@@ -20,6 +20,7 @@ win32::Result<BookKind> bookKind(const std::filesystem::path& file);
 // is an Epub when its first entry says so, else an Fb2Zip.
 BookKind kindOfStart(std::string_view head, std::string_view fileName);
 
+// "an EPUB", for messages.
 std::string_view kindName(BookKind kind);
 
 }  // namespace host::books

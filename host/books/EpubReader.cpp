@@ -154,7 +154,8 @@ win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out) {
         // Each spine document starts a page; its h1 and h2 do not start another.
         out.chapter();
         HtmlText chapter(out, false);
-        if (const auto read = feed(*stream, chapter); !read) return win32::Failure{part + ", " + read.error()};
+        if (const auto read = feed(*stream, chapter); !read)
+            return win32::Failure{entry->error().empty() ? part + ", " + read.error() : entry->error()};
         chapter.finish();
     }
     return package->language;

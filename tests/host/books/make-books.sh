@@ -49,9 +49,24 @@ def epub(name, skip=(), replace={}):
             z.writestr(n, replace.get(n, src.read(n)))
 epub("no-package.epub", skip=("EPUB/content.opf",))
 epub("missing-chapter.epub", skip=("EPUB/text/ch003.xhtml",))
-# A chapter that inflates to 200 MB of spaces from a few hundred kB.
-chapter = b"<html xmlns='http://www.w3.org/1999/xhtml'><body><p>" + b" " * (200 << 20) + b"</p></body></html>"
+# A chapter that inflates to 100 MB of paragraphs from 200 kB.
+chapter = b"<html xmlns='http://www.w3.org/1999/xhtml'><body>" + b"<p>ha</p>\n" * (10 << 20) + b"</body></html>"
 epub("inflating-chapter.epub", replace={"EPUB/text/ch001.xhtml": chapter})
 with zipfile.ZipFile("no-book.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("readme.txt", "A zip of notes with no book in it.\n")
+PY
+
+# The same chapter, its headers claiming it inflates to 1000 bytes.
+python3 - <<'PY'
+import struct
+data = bytearray(open("inflating-chapter.epub", "rb").read())
+name = b"EPUB/text/ch001.xhtml"
+for signature, size_at, name_at in ((b"PK\x03\x04", 22, 30), (b"PK\x01\x02", 24, 46)):
+    at = data.find(signature)
+    while at >= 0:
+        length = struct.unpack_from("<H", data, at + (26 if signature == b"PK\x03\x04" else 28))[0]
+        if data[at + name_at:at + name_at + length] == name:
+            struct.pack_into("<I", data, at + size_at, 1000)
+        at = data.find(signature, at + 4)
+open("lying-chapter.epub", "wb").write(bytes(data))
 PY
