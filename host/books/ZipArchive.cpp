@@ -40,6 +40,26 @@ win32::Result<ZipArchive> ZipArchive::open(const std::string& path) {
     return ZipArchive(archive);
 }
 
+win32::Result<ZipArchive> ZipArchive::fromBytes(const void* data, std::size_t size) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    if (source == nullptr) {
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return win32::Failure{"not a readable zip archive (" + why + ")"};
+    }
+    zip* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (archive == nullptr) {
+        zip_source_free(source);
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return win32::Failure{"not a readable zip archive (" + why + ")"};
+    }
+    zip_error_fini(&error);
+    return ZipArchive(archive);
+}
+
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
 
 ZipArchive& ZipArchive::operator=(ZipArchive&& other) noexcept {

@@ -20,6 +20,8 @@ class ZipEntry;
 class ZipArchive {
 public:
     static win32::Result<ZipArchive> open(const std::string& path);
+    // A zip held in memory, which the caller keeps while the archive is open.
+    static win32::Result<ZipArchive> fromBytes(const void* data, std::size_t size);
     ZipArchive(ZipArchive&&) noexcept;
     ZipArchive& operator=(ZipArchive&&) noexcept;
     ~ZipArchive();
