@@ -28,6 +28,6 @@ win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out);
 
 // The bounds on what an EPUB's parts may inflate to.
 inline constexpr std::uint64_t kPackageBound = 16ULL << 20;
-inline constexpr std::uint64_t kChapterBound = 64ULL << 20;
+inline constexpr std::uint64_t kChapterBound = 32ULL << 20;
 
 }  // namespace host::books

@@ -45,6 +45,20 @@ Outcome runFolivex(const fs::path& document, const fs::path& out, const testing_
     return r;
 }
 
+// A sanitized build keeps freed memory aside on purpose: its peak says
+// nothing of the program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 long childrenPeakKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_CHILDREN, &usage);
@@ -90,7 +104,7 @@ TEST(BookRun, BrokenAndHostileBooksStopWithStatus2NamingTheBook) {
         {"an EPUB chapter that inflates to 100 MB", kBooks / "inflating-chapter.epub",
          "its entry EPUB/text/ch001.xhtml inflates to"},
         {"the same, its headers claiming 1000 bytes", kBooks / "lying-chapter.epub",
-         "its entry EPUB/text/ch001.xhtml inflates past the 64 MiB"},
+         "its entry EPUB/text/ch001.xhtml inflates past the 32 MiB"},
         {"a zip with no book in it", kBooks / "no-book.zip", "no book"},
         {"a zip cut in the middle", dir.write("cut.epub", slurp(kBooks / "lamp-epub3.epub").substr(0, 5000)), "zip"},
     };
@@ -106,7 +120,9 @@ TEST(BookRun, BrokenAndHostileBooksStopWithStatus2NamingTheBook) {
         EXPECT_FALSE(fs::exists(out)) << "the output folder was made";
         EXPECT_LT(r.seconds, 60.0);
     }
-    EXPECT_LT(childrenPeakKiB(), 400L * 1024) << "a run took more than 400 MB";
+    if (!kSanitized) {
+        EXPECT_LT(childrenPeakKiB(), 400L * 1024) << "a run took more than 400 MB";
+    }
 }
 
 TEST(BookRun, NoExternalEntityOrDtdIsLoadedFromAFileOrTheNetwork) {
