@@ -61,8 +61,8 @@ void Fb2Text::start(std::string_view name, const Attributes& attributes) {
     if (within("binary")) return;
     if (name == "body") {
         writeHeader();
+        // The body's own title (often the book's) follows the header on its page.
         inNotes_ = attributes("name") == "notes";
-        if (!inNotes_) target().chapter();
         return;
     }
     if (inNotes_ && name == "title" && parent == "body") {

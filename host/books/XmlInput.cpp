@@ -106,7 +106,10 @@ XmlStream::~XmlStream() {
 
 win32::Result<bool> XmlStream::step(int got) {
     if (got == 1) return true;
-    if (got == 0 && state_->error.empty()) return false;
+    // The end: an error the parser recovered from (an entity it does not
+    // know, in a document whose DTD is not read) does not undo the document.
+    const bool sourceFailed = state_->sourceError && !state_->sourceError().empty();
+    if (got == 0 && !state_->fatal && !sourceFailed) return false;
     // A source that failed (a zip entry past its bound) says why; the parser
     // only sees the input end.
     if (state_->sourceError) {

@@ -9,6 +9,10 @@
 
 #include "host/books/BookConvert.h"
 #include "host/books/BookFormat.h"
+#include "host/books/BookText.h"
+#include "host/books/EpubReader.h"
+#include "host/books/HtmlText.h"
+#include "host/books/XmlInput.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -222,6 +226,83 @@ TEST(BookReading, EachPartOfABookHasItsOwnLines) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(convertString(c.name, c.book), c.text);
     }
+}
+
+// An EPUB chapter, read as XML: HTML's entity names still read as their
+// characters where a DTD declares them that is never loaded.
+TEST(BookReading, AChapterInXhtmlReadsHtmlEntitiesWithoutItsDtd) {
+    const std::string chapter =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" "
+        "\"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+        "xmlns:epub=\"http://www.idpf.org/2007/ops\"><head><title>X</title></head><body><h2>Title</h2>"
+        "<p>a&nbsp;b &amp; c&mdash;d<a epub:type=\"noteref\" href=\"#n\">2</a></p>"
+        "<aside epub:type=\"footnote\" id=\"n\"><p>The note.</p></aside><p>After.</p></body></html>";
+    std::size_t at = 0;
+    auto stream = host::books::XmlStream::fromSource(
+        [&](char* buffer, int room) {
+            const std::size_t n = std::min(chapter.size() - at, static_cast<std::size_t>(room));
+            std::copy_n(chapter.data() + at, n, buffer);
+            at += n;
+            return static_cast<int>(n);
+        },
+        {}, "ch.xhtml");
+    ASSERT_TRUE(stream.ok());
+    testing_support::TempDir dir;
+    std::FILE* file = std::fopen((dir / "text").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    {
+        host::books::BookText out(file);
+        host::books::HtmlText text(out, false);
+        const auto read = host::books::feed(*stream, text);
+        ASSERT_TRUE(read.ok()) << read.error();
+        text.finish();
+        ASSERT_TRUE(out.finish("Notes").ok());
+    }
+    std::fclose(file);
+    EXPECT_EQ(slurp(dir / "text"), "Title\n\na\xC2\xA0"
+                                   "b & c\xE2\x80\x94"
+                                   "d[2]\nAfter.\n\f\nNotes\n\nThe note.\n\n");
+}
+
+TEST(BookReading, ThePackageFileGivesTheSpineInItsOrderLeavingOutWhatIsNotInLine) {
+    const std::string package =
+        "<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\">"
+        "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>T</dc:title><dc:creator>A</dc:creator>"
+        "<dc:creator>B</dc:creator><dc:language>de</dc:language></metadata><manifest>"
+        "<item id=\"c\" href=\"text/a%20c.xhtml\" media-type=\"application/xhtml+xml\"/>"
+        "<item id=\"b\" href=\"../b.xhtml#start\" media-type=\"application/xhtml+xml\"/>"
+        "<item id=\"a\" href=\"./text/./z.xhtml\" media-type=\"application/xhtml+xml\"/>"
+        "<item id=\"n\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\"/></manifest>"
+        "<spine><itemref idref=\"n\" linear=\"no\"/><itemref idref=\"a\"/><itemref idref=\"c\" linear=\"yes\"/>"
+        "<itemref idref=\"b\"/></spine></package>";
+    const auto read = host::books::readPackage(package, "OPS/content.opf");
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->title, "T");
+    EXPECT_EQ(read->authors, "A, B");
+    EXPECT_EQ(read->language, "de");
+    EXPECT_EQ(read->spine, (std::vector<std::string>{"OPS/text/z.xhtml", "OPS/text/a c.xhtml", "b.xhtml"}));
+
+    struct Broken {
+        std::string package, says;
+    };
+    for (const Broken& b : std::vector<Broken>{
+             {"<package><manifest/><spine><itemref idref=\"x\"/></spine></package>", "its spine names x"},
+             {"<package><manifest><item id=\"a\" href=\"a.xhtml\"/></manifest><spine/></package>", "no chapters"},
+             {"<package><manifest><item id=\"a\"", "line 1: "},
+         }) {
+        SCOPED_TRACE(b.package);
+        const auto broken = host::books::readPackage(b.package, "content.opf");
+        ASSERT_FALSE(broken.ok());
+        EXPECT_NE(broken.error().find(b.says), std::string::npos) << broken.error();
+    }
+    const auto container = host::books::packagePath(
+        "<?xml version=\"1.0\"?><container xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>"
+        "<rootfile full-path=\"other.pdf\" media-type=\"application/pdf\"/>"
+        "<rootfile full-path=\"OPS/content.opf\" media-type=\"application/oebps-package+xml\"/></rootfiles>"
+        "</container>");
+    ASSERT_TRUE(container.ok()) << container.error();
+    EXPECT_EQ(*container, "OPS/content.opf");
+    EXPECT_FALSE(host::books::packagePath("<container><rootfiles/></container>").ok());
 }
 
 }  // namespace
