@@ -143,20 +143,30 @@ win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out) {
     if (!package) return win32::Failure{package.error()};
 
     out.header(package->title, package->authors);
+    std::uint64_t used = 0;
+    const std::string tooMuch = "its chapters inflate past the " + sizeText(kBookBound) + " a book may have";
     for (const std::string& part : package->spine) {
         const auto index = zip.find(part);
         if (!index) return win32::Failure{"its chapter " + part + " is missing"};
-        auto entry = zip.entry(*index, kChapterBound);
-        if (!entry) return win32::Failure{entry.error()};
+        const std::uint64_t left = kBookBound - used;
+        auto entry = zip.entry(*index, std::min(kChapterBound, left));
+        // Past the bound that the chapters before left: the book is too much, not the chapter.
+        auto overBook = [&](const std::string& error) {
+            return left < kChapterBound && error.find(" inflates ") != std::string::npos ? tooMuch : error;
+        };
+        if (!entry) return win32::Failure{overBook(entry.error())};
         auto stream = XmlStream::fromSource([&entry](char* b, int n) { return entry->read(b, n); },
                                             [&entry] { return entry->error(); }, part);
         if (!stream) return win32::Failure{stream.error()};
         // Each spine document starts a page; its h1 and h2 do not start another.
         out.chapter();
         HtmlText chapter(out, false);
-        if (const auto read = feed(*stream, chapter); !read)
-            return win32::Failure{entry->error().empty() ? part + ", " + read.error() : entry->error()};
+        if (const auto read = feed(*stream, chapter); !read) {
+            if (entry->error().empty()) return win32::Failure{part + ", " + read.error()};
+            return win32::Failure{overBook(entry->error())};
+        }
         chapter.finish();
+        used += entry->bytesRead();
     }
     return package->language;
 }

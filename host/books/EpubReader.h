@@ -29,5 +29,7 @@ win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out);
 // The bounds on what an EPUB's parts may inflate to.
 inline constexpr std::uint64_t kPackageBound = 16ULL << 20;
 inline constexpr std::uint64_t kChapterBound = 32ULL << 20;
+// All chapters together (a spine may name one chapter many times).
+inline constexpr std::uint64_t kBookBound = 256ULL << 20;
 
 }  // namespace host::books

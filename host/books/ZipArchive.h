@@ -51,6 +51,7 @@ public:
     int read(char* buffer, int size);
     const std::string& error() const { return error_; }
     const std::string& name() const { return name_; }
+    std::uint64_t bytesRead() const { return read_; }
 
 private:
     friend class ZipArchive;

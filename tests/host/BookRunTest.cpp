@@ -105,6 +105,8 @@ TEST(BookRun, BrokenAndHostileBooksStopWithStatus2NamingTheBook) {
          "its entry EPUB/text/ch001.xhtml inflates to"},
         {"the same, its headers claiming 1000 bytes", kBooks / "lying-chapter.epub",
          "its entry EPUB/text/ch001.xhtml inflates past the 32 MiB"},
+        {"an EPUB whose spine names one 20 MB chapter 20 times", kBooks / "repeated-chapter.epub",
+         "its chapters inflate past the 256 MiB a book may have"},
         {"a zip with no book in it", kBooks / "no-book.zip", "no book"},
         {"a zip cut in the middle", dir.write("cut.epub", slurp(kBooks / "lamp-epub3.epub").substr(0, 5000)), "zip"},
     };

@@ -52,6 +52,13 @@ epub("missing-chapter.epub", skip=("EPUB/text/ch003.xhtml",))
 # A chapter that inflates to 100 MB of paragraphs from 200 kB.
 chapter = b"<html xmlns='http://www.w3.org/1999/xhtml'><body>" + b"<p>ha</p>\n" * (10 << 20) + b"</body></html>"
 epub("inflating-chapter.epub", replace={"EPUB/text/ch001.xhtml": chapter})
+# One chapter of 20 MB (spaces in paragraphs) that the spine names 20 times.
+spaces = b"<html xmlns='http://www.w3.org/1999/xhtml'><body>" + (b"<p>" + b" " * (1 << 20) + b"</p>") * 20 + b"</body></html>"
+opf = src.read("EPUB/content.opf").decode()
+start, end = opf.index("<spine"), opf.index("</spine>")
+spine = opf[start:opf.index(">", start) + 1] + '<itemref idref="ch001_xhtml" />' * 20
+epub("repeated-chapter.epub", replace={"EPUB/text/ch001.xhtml": spaces,
+                                       "EPUB/content.opf": (opf[:start] + spine + opf[end:]).encode()})
 with zipfile.ZipFile("no-book.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("readme.txt", "A zip of notes with no book in it.\n")
 PY
