@@ -131,7 +131,7 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     // into the next DCIM/1NNMEDIA; its machine's clock starts where the
     // dates of the volume before stopped, so the book sorts by date too.
     std::int64_t clockStart = options.clockStart.value_or(win32::Clock::hostNow());
-    const std::uint64_t files = plan.pages + plan.starts.size();  // each volume repeats its last page
+    const std::uint64_t files = plan.pages;  // one file a page, none repeated
     if (clockStart + static_cast<std::int64_t>(files - 1) * kDaysBetweenPages * win32::Clock::kTicksPerDay >=
         kPastFatDates)
         err << "folivex: the book's last pages are dated after 2107, which a FAT memory card cannot keep; "

@@ -128,7 +128,7 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
     return plan;
 }
 
-std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages + 1, 3, kPagesPerRun); }
+std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages, 1, kPagesPerRun); }
 
 win32::Result<std::uintmax_t> hostFreeSpace(const fs::path& folder) {
     struct statvfs st {};

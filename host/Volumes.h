@@ -42,9 +42,9 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll);
 // in an empty line of its own (one screenful more than the book has there).
 std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::vector<std::uint64_t>& starts);
 
-// The page files one run writes for a book of `pages` screenfuls: the last
-// screenful twice (that is how the run sees the end), at least three, at
-// most one run's worth.
+// The page files one run leaves for a book of `pages` screenfuls: one for
+// each (the copies of the last page that end the run are removed), at
+// least one, at most one run's worth.
 std::uint64_t pageFilesFor(std::uint64_t pages);
 
 // One run's page folder (DIR/DCIM/100MEDIA, or a volume's 1NNMEDIA) and the

@@ -27,14 +27,18 @@ struct LineMetrics {
 };
 
 // The text area's layout for the rows a capture stores: whole lines at the
-// font's own pitch, as many as fit with a free row above the first line's
-// ink and the last line's ink ending in the last row; the rows left over
-// lie above the first line.
+// font's own pitch, as many as fit below the page's top two rows (the
+// capture's outline and a row of paper under it) with the last line's ink
+// ending in the last row; the rows left over lie above the first line.
 struct PageGeometry {
     int pitch = 1;         // pixels from one line to the next
     int linesPerPage = 1;  // lines fully shown
     int topMargin = 0;     // rows above the first line's cell
 };
+
+// Rows at the page's top that no ink of the first line reaches: the
+// capture's outline and the row under it.
+constexpr int kPaperRowsAbove = 2;
 
 PageGeometry geometryFor(int storedRows, const LineMetrics& line);
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/notepad/NotepadFaults.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/gdi32.h"
@@ -247,6 +248,7 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
     bool moved = false;
     switch (vk) {
     case VK_NEXT:
+        if (faultsOf(machine_).dropPageDown()) return;
         if (next_ && next_->fromTop == view_->topOffset()) {
             // Laid out ahead, from the very lines in view.
             moved = next_->view.has_value();
@@ -320,6 +322,8 @@ void NotepadProgram::onClose() {
     // The program ends with its window.
     machine_.programs().quit(this);
 }
+
+NotepadFaults& faultsOf(win32::Machine& machine) { return machine.slot<NotepadFaults>(); }
 
 void installNotepad(win32::Machine& machine, const Settings& settings) {
     machine.programs().add(u"notepad", [settings](win32::Machine& m, std::u16string_view arguments, int show) {

@@ -31,15 +31,18 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     std::uint64_t at = layout.textBegin();
     p.counted = true;
     while (!layout.atEnd(at)) {
+        const VisualLine line = layout.lineAt(at);
+        // Shown below the text's last line, never on a page of its own.
+        if (lines > 0 && layout.isTrailingEmptyLine(line)) break;
         if (lines > 0 && lines % linesPerVolume == 0) p.starts.push_back(at);
         if (!countAll && lines >= limit * perPage) {
             p.counted = false;
             break;
         }
-        at = layout.lineAt(at).end;
+        at = line.end;
         ++lines;
     }
-    // The last screenful stops at the end of the text, so it may repeat lines.
+    // Page Down moves by whole pages: the last screenful is the rest of the text.
     p.pages = (lines + perPage - 1) / perPage;
     SelectObject(dc, old);
     DeleteObject(font);

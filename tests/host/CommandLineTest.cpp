@@ -157,8 +157,9 @@ TEST_F(CommandLine, PageGivesPagesOfThatSize) {
     const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
     const Outcome o = run({doc.string(), "--out", (dir / "out").string(), "--page", "240x320"});
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
-        EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / name)), std::make_pair(240, 320)) << name;
+    // Two lines: one page.
+    EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg")), std::make_pair(240, 320));
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10001.jpg"));
 }
 
 // The sampling factors of a baseline JPEG file's three components, from its
@@ -268,7 +269,7 @@ TEST_P(OutForms, PutThePagesThere) {
     }
     const Outcome o = run(args);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg")) << o.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg")) << o.err;
 }
 
 // "DIR" stands for the folder.
@@ -321,8 +322,8 @@ TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     EXPECT_EQ(o.out, "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
                      "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg"));
-    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10003.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10001.jpg"));
 }
 
 TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
@@ -331,6 +332,8 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
     for (int n = 10000; n <= 10020; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
     dir.write("out/DCIM/100MEDIA/notes.txt", "mine");
 
+    // The run makes one page; the two copies of it that ended the run go,
+    // and with them the earlier run's B10001.jpg and B10002.jpg they replaced.
     const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(told.status, 0) << told.err;
     EXPECT_EQ(host_test::beforeMadeLine(told.err, media.string(), media, "book.txt"),
@@ -341,12 +344,12 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
     const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.err;
     EXPECT_EQ(host_test::beforeMadeLine(cleaned.err, media.string(), media, "book.txt"),
-              "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+              "folivex: removed 19 page files of an earlier run from " + media.string() + "\n");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"B10000.jpg", "B10001.jpg", "B10002.jpg", "notes.txt"}));
-    EXPECT_EQ(slurp(media / "B10002.jpg").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(left, (std::vector<std::string>{"B10000.jpg", "notes.txt"}));
+    EXPECT_EQ(slurp(media / "B10000.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 TEST_F(CommandLine, WithoutADocumentTheBundledSampleIsPaged) {

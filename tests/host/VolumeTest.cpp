@@ -137,7 +137,7 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         SCOPED_TRACE(c.name);
         const fs::path doc = dir.write(std::string(c.name) + "/book.txt", c.bytes);
         const host::BookPlan book = plan(doc);
-        ASSERT_EQ(book.pages, whole.pages.size() - 1);
+        ASSERT_EQ(book.pages, whole.pages.size());
         ASSERT_GE(book.starts.size(), 3u);
         host::SessionConfig cfg = config(doc);
         cfg.outDir = doc.parent_path() / "out";
@@ -153,19 +153,19 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         for (std::size_t k = 0; k < book.starts.size(); ++k) {
             const std::vector<fs::path> pages = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(k));
             for (const fs::path& page : pages) EXPECT_EQ(dayOf(page), firstDay + 3 * file++) << page;
-            const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
+            const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - bookPage : kPagesPerVolume;
             // A part cut where a line ends shows no empty line of its own
             // after it: just its own screenfuls.
             endingInBreak += k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1], c.wide) ? 1 : 0;
-            // Its pages, then the last one once more: the end of its part.
-            ASSERT_EQ(pages.size(), own + 1) << "volume " << k + 1;
+            // Its pages and no more: the copies of its last page that ended
+            // its run are gone.
+            ASSERT_EQ(pages.size(), own) << "volume " << k + 1;
             for (std::size_t j = 0; j < own; ++j)
                 EXPECT_EQ(fileBytes(pages[j]), fileBytes(whole.pages[bookPage + j]))
                     << "volume " << k + 1 << " page " << j + 1;
-            EXPECT_EQ(fileBytes(pages.back()), fileBytes(pages[pages.size() - 2]));
             bookPage += own;
         }
-        EXPECT_EQ(bookPage, whole.pages.size() - 1) << "every page of the book is in a volume";
+        EXPECT_EQ(bookPage, whole.pages.size()) << "every page of the book is in a volume";
         // Both kinds of cut are met: where a line ends and within a line.
         EXPECT_GE(endingInBreak, 1);
         EXPECT_LT(endingInBreak, static_cast<int>(book.starts.size()) - 1);
@@ -192,7 +192,7 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
                                 " changed while it was being paged through (it was " + std::to_string(utf8.size()) +
                                 " bytes, now " + std::to_string(utf8.size() + 10) +
                                 "); the pages made so far are kept\n");
-    EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
+    EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
 }
 
@@ -201,7 +201,7 @@ TEST_F(Volumes, ABookDatedPast2107IsToldItWillNotSortByDateOnAFatCard) {
     for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
     const fs::path doc = dir.write("book.txt", utf8);
     const host::BookPlan book = plan(doc);
-    const std::int64_t files = static_cast<std::int64_t>(book.pages + book.starts.size());
+    const std::int64_t files = static_cast<std::int64_t>(book.pages);
     // 2108-01-01, FAT's first date out of reach, in FILETIME ticks.
     const std::int64_t pastFat = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
     const std::int64_t lastPageAtEdge = pastFat - (files - 1) * 3 * win32::Clock::kTicksPerDay;
@@ -227,7 +227,7 @@ TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) 
     ASSERT_EQ(r.status, 0);
     const std::string end = "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";  // the program's own name
     EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), end), r.messages.end());
-    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 3u);
+    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 1u);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "100MEDIA"));
 }
 

@@ -63,6 +63,12 @@ public:
     // end of a text that does not end in a line break.
     bool atEnd(std::uint64_t offset) const;
 
+    // The empty line that follows a final line break (not the one line of an
+    // empty document): an edit control shows it, but it holds no text.
+    bool isTrailingEmptyLine(const VisualLine& line) const {
+        return line.begin >= textEnd() && textEnd() > textBegin();
+    }
+
     std::uint64_t textBegin() const { return document_.textBegin(); }
     std::uint64_t textEnd() const { return document_.size(); }
     const Document& document() const { return document_; }

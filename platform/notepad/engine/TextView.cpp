@@ -26,8 +26,12 @@ bool TextView::scrollBy(std::size_t count) {
     // The lines from the top through the page that would follow the move.
     std::vector<VisualLine> lines = std::move(lines_);
     extend(lines, count + linesPerPage_ + 1);
-    // Stop where the last linesPerPage lines fill the page.
-    const std::size_t step = lines.size() > linesPerPage_ ? std::min(count, lines.size() - linesPerPage_) : 0;
+    // A scroll moves by its whole step or not at all: as far as a line of
+    // the text still comes to the top, so the last page is the rest of the
+    // text and repeats nothing. The empty line after a final line break is
+    // shown below the text's last line, never alone on a page.
+    const bool canMove = lines.size() > count && !layout_.isTrailingEmptyLine(lines[count]);
+    const std::size_t step = canMove ? count : 0;
     const auto first = lines.begin() + static_cast<std::ptrdiff_t>(step);
     const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), step + linesPerPage_ + 1));
     lines_.assign(std::make_move_iterator(first), std::make_move_iterator(last));

@@ -22,11 +22,14 @@ public:
 
     int linesPerPage() const { return static_cast<int>(linesPerPage_); }
 
-    // Scrolls down by a page, or less at the end of the document, which
-    // stops with its last linesPerPage lines in view (so the last page may
-    // repeat lines of the one before). False when the view did not move.
+    // Scrolls down by a whole page, the lines fully shown, when a line of the
+    // text follows them; at the end it does not move, so the last page shows
+    // the rest of the document with paper below it and repeats no line of
+    // the page before. The empty line after the text's final line break
+    // never starts a page. False when the view did not move.
     bool pageDown();
-    // Scrolls down by one line under the same stop. False when it did not move.
+    // Scrolls down by one line under the same rule: as far as the text's
+    // last line at the top. False when it did not move.
     bool lineDown();
 
     // Share of the document's text up to the end of the last fully visible
