@@ -80,6 +80,7 @@ int runFolivex(int argc, char** argv) {
     }
 
     config.notepad.reflow = options->reflow;
+    config.notepad.pageBreaks = options->chapters;
     config.notepad.hyphenate = options->hyphenate;
     if (const auto patterns = host::checkHyphenation(config.notepad); !patterns) {
         std::cerr << "folivex: --hyphenate: " << patterns.error() << "\n";

@@ -13,6 +13,7 @@ struct Settings {
     std::string encoding;              // the documents' encoding as iconv names it; empty: told from the text
     bool reflow = false;               // join a hard-wrapped text's lines into paragraphs
     bool hyphenate = false;            // break words at a line's end by hyphenation patterns
+    bool pageBreaks = false;           // a chapter heading, and the text after a form feed, start a new page
     std::string hyphenationFolder = "/usr/share/hyphen";  // where the pattern files are
 };
 

@@ -1,6 +1,7 @@
 #include "platform/notepad/Pagination.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/notepad/NotepadWindow.h"
 #include "platform/notepad/TextFont.h"
@@ -9,6 +10,22 @@
 #include "platform/win32/gdi32.h"
 
 namespace notepad {
+
+namespace {
+
+// Where the line that starts a new page begins, when only blank lines (at
+// most `perPage` of them) come before it from `at`.
+std::optional<std::uint64_t> breakPastBlanks(const TextLayout& layout, std::uint64_t at, std::uint64_t perPage) {
+    for (std::uint64_t k = 0; k <= perPage && !layout.atEnd(at); ++k) {
+        const VisualLine line = layout.lineAt(at);
+        if (line.newPage) return at;
+        if (!line.runs.empty() || layout.isTrailingEmptyLine(line)) return std::nullopt;
+        at = line.end;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Pagination paginate(const Document& document, const Settings& settings, const PageSize& page, std::uint64_t perVolume,
                     std::uint64_t limit, bool countAll) {
@@ -26,24 +43,37 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     const TextLayout layout(document, widths, wrap, tabWidth(dc), rules.layoutRules());
     Pagination p;
     p.starts.push_back(layout.textBegin());
-    std::uint64_t lines = 0;
-    const std::uint64_t linesPerVolume = perVolume * perPage;
+    // Pages as Page Down makes them: a page ends after perPage lines, or
+    // before a line that starts a new page.
+    std::uint64_t pages = 0;
+    std::uint64_t onPage = 0;
     std::uint64_t at = layout.textBegin();
     p.counted = true;
     while (!layout.atEnd(at)) {
         const VisualLine line = layout.lineAt(at);
         // Shown below the text's last line, never on a page of its own.
-        if (lines > 0 && layout.isTrailingEmptyLine(line)) break;
-        if (lines > 0 && lines % linesPerVolume == 0) p.starts.push_back(at);
-        if (!countAll && lines >= limit * perPage) {
-            p.counted = false;
-            break;
+        if (pages > 0 && layout.isTrailingEmptyLine(line)) break;
+        if (pages > 0 && onPage == perPage && line.runs.empty() && !line.newPage) {
+            // Blank lines before a new page, as many as a page holds, start
+            // no page of their own: Page Down passes over them to the break.
+            if (const auto to = breakPastBlanks(layout, at, perPage)) {
+                at = *to;
+                continue;
+            }
+        }
+        if (pages == 0 || onPage == perPage || line.newPage) {
+            if (pages > 0 && pages % perVolume == 0) p.starts.push_back(at);
+            if (!countAll && pages >= limit) {
+                p.counted = false;
+                break;
+            }
+            ++pages;
+            onPage = 0;
         }
         at = line.end;
-        ++lines;
+        ++onPage;
     }
-    // Page Down moves by whole pages: the last screenful is the rest of the text.
-    p.pages = (lines + perPage - 1) / perPage;
+    p.pages = std::max<std::uint64_t>(pages, 1);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);

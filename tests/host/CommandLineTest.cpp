@@ -314,6 +314,22 @@ TEST_F(CommandLine, ReflowAndHyphenationReachNotepad) {
     EXPECT_LT(pages({"--reflow", "--hyphenate"}), asWritten);
 }
 
+TEST_F(CommandLine, ChaptersReachNotepad) {
+    // One screenful as the text runs on; two with the chapter on a page of its own.
+    const fs::path doc = dir.write("book.txt", "Глава 1\nПервая.\n\nГлава 2\nВторая.\n");
+    for (const auto& [extra, pages] :
+         {std::pair{std::vector<std::string>{}, 1}, std::pair{std::vector<std::string>{"--chapters"}, 2}}) {
+        const fs::path out = dir / ("out" + std::to_string(pages));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const fs::path media = out / "DCIM" / "100MEDIA";
+        EXPECT_EQ(std::distance(fs::directory_iterator(media), fs::directory_iterator{}), pages) << o.err;
+        EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
+    }
+}
+
 TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
     const fs::path png = dir / "screen.png";

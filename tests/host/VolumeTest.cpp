@@ -64,12 +64,12 @@ bool breakBefore(const std::string& bytes, std::uint64_t at, bool wide) {
 
 class Volumes : public app_tests::RunFixture {
 protected:
-    host::BookPlan plan(const fs::path& document) {
+    host::BookPlan plan(const fs::path& document, const notepad::Settings& settings = {}) {
         const auto doc = notepad::Document::open(document);
         EXPECT_TRUE(doc) << doc.error();
         win32::MachineScope scope;
         const notepad::Pagination p =
-            notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);
+            notepad::paginate(*doc, settings, notepad::PageSize{}, kPagesPerVolume, 2000, true);
         host::BookPlan plan;
         plan.pages = p.pages;
         plan.counted = p.counted;
@@ -171,6 +171,48 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         EXPECT_LT(endingInBreak, static_cast<int>(book.starts.size()) - 1);
         EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / host::volumeFolderName(book.starts.size())));
     }
+}
+
+TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
+    // Chapters of 1 to 30 lines, some after a form feed: pages of every
+    // length, volumes cut where a chapter starts and where one runs on.
+    std::string text;
+    for (int k = 1; k <= 14; ++k) {
+        text += (k % 4 == 0 ? std::string("\f") : "\nГлава " + std::to_string(k) + "\n");
+        for (int i = 0; i < (k * 7) % 31 + 1; ++i)
+            text += "Строка " + std::to_string(k) + "." + std::to_string(i) + "\n";
+    }
+    const fs::path doc = dir.write("book/book.txt", text);
+    host::SessionConfig cfg = config(doc);
+    cfg.notepad.pageBreaks = true;
+    const host::BookPlan book = plan(doc, cfg.notepad);
+    ASSERT_GE(book.starts.size(), 3u);
+    const app_tests::RunResult whole = run(config(dir.write("whole/book.txt", text)));
+    // The plain run, for comparison, has fewer pages: the text runs on.
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_LT(whole.pages.size(), book.pages);
+
+    auto withBreaks = config(dir.write("cut/book.txt", text));
+    withBreaks.notepad.pageBreaks = true;
+    const app_tests::RunResult cut = run(withBreaks);
+    ASSERT_EQ(cut.status, 0);
+    ASSERT_EQ(cut.pages.size(), book.pages);
+
+    cfg.outDir = doc.parent_path() / "out";
+    std::ostringstream errors;
+    ASSERT_EQ(host::runBook(cfg, options(errors), true, book, errors), 0) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    std::size_t bookPage = 0;
+    for (std::size_t k = 0; k < book.starts.size(); ++k) {
+        const std::vector<fs::path> pages = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(k));
+        const std::size_t own = k + 1 == book.starts.size() ? book.pages - bookPage : kPagesPerVolume;
+        ASSERT_EQ(pages.size(), own) << "volume " << k + 1;
+        for (std::size_t j = 0; j < own; ++j)
+            EXPECT_EQ(fileBytes(pages[j]), fileBytes(cut.pages[bookPage + j]))
+                << "volume " << k + 1 << " page " << j + 1;
+        bookPage += own;
+    }
+    EXPECT_EQ(bookPage, book.pages);
 }
 
 TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {

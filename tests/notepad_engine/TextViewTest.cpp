@@ -288,3 +288,86 @@ TEST_F(View, TheFirstVisibleLineIsCountedAfterAJumpAndFollowsTheScrolling) {
 
 }  // namespace
 }  // namespace notepad
+
+namespace notepad {
+namespace {
+
+// Page breaks: the text of the first line of every page Page Down shows.
+struct BreakCase {
+    const char* name;
+    std::string text;
+    int linesPerPage;
+    std::vector<std::string> withBreaks;     // page tops with chapters on
+    std::vector<std::string> withoutBreaks;  // and as the text runs on
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class PageBreaks : public ::testing::TestWithParam<BreakCase> {
+protected:
+    std::vector<std::string> pageTops(bool breaks) {
+        doc = openBytes(dir, GetParam().text);
+        LayoutRules rules;
+        rules.pageBreaks = breaks;
+        TextLayout layout(*doc, widths, kWrap, kTab, rules);
+        TextView view(layout, GetParam().linesPerPage);
+        std::vector<std::string> tops;
+        do {
+            tops.push_back(describe(view.visibleLines().front()));
+            // No line of the next chapter below the page, not even in part.
+            for (std::size_t i = 1; i < view.visibleLines().size(); ++i)
+                EXPECT_FALSE(view.visibleLines()[i].newPage) << tops.back() << " shows a line of the next page";
+        } while (view.pageDown() && tops.size() < 100);
+        return tops;
+    }
+    TempDir dir;
+    FixedWidths widths;
+    std::unique_ptr<Document> doc;
+};
+
+TEST_P(PageBreaks, AChapterStartsAPageOnlyWithBreaksOn) {
+    EXPECT_EQ(pageTops(true), GetParam().withBreaks);
+    EXPECT_EQ(pageTops(false), GetParam().withoutBreaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageBreaks,
+    ::testing::Values(
+        BreakCase{"HeadingsAfterBlankLines",
+                  "Chapter 1\na\nb\n\nChapter 2\nc\n\nCHAPTER III\nd\ne\nf\ng\n",
+                  4,
+                  {"0:Chapter 1", "0:Chapter 2", "0:CHAPTER III", "0:g"},
+                  {"0:Chapter 1", "0:Chapter 2", "0:d"}},
+        // A heading not after a blank line, or in the middle of a line, is text.
+        BreakCase{
+            "HeadingsInTheText", "a\nChapter 1\nb\nc Chapter 2\nd\n", 2, {"0:a", "0:b", "0:d"}, {"0:a", "0:b", "0:d"}},
+        // The text after a form feed: at a line's start, in a line, on a line of its own.
+        BreakCase{"FormFeeds",
+                  "a\n\fb\nc\fd\n\f\ne\r\n\f\r\nf\n",
+                  3,
+                  {"0:a", "0:b", "0:d", "0:e", "0:f"},
+                  {"0:a", "", "0:f"}},
+        // Blank lines before a heading, where a page would start with them:
+        // no page of paper, the next page starts at the heading; more blank
+        // lines than a page holds still make one.
+        BreakCase{"BlanksBeforeAHeading",
+                  "a\nb\n\n\nChapter 2\nc\nd\n\n\n\n\n\nChapter 3\n",
+                  2,
+                  {"0:a", "0:Chapter 2", "0:d", "", "0:Chapter 3"},
+                  {"0:a", "", "0:Chapter 2", "0:d", "", "", "0:Chapter 3"}},
+        // A form feed that ends the text makes no page of paper.
+        BreakCase{"AFormFeedAtTheEnd", "a\nb\f", 3, {"0:a"}, {"0:a"}},
+        BreakCase{"AFormFeedAtTheStart", "\fa\nb\nc\n", 2, {"0:a", "0:c"}, {"0:a", "0:c"}},
+        // Headings one after another: each its own page.
+        BreakCase{"Russian",
+                  "Пролог\n\nГлава первая\nа\n\nЭпилог\n",
+                  5,
+                  {"0:\\u1055\\u1088\\u1086\\u1083\\u1086\\u1075",
+                   "0:\\u1043\\u1083\\u1072\\u1074\\u1072 "
+                   "\\u1087\\u1077\\u1088\\u1074\\u1072\\u1103",
+                   "0:\\u1069\\u1087\\u1080\\u1083\\u1086\\u1075"},
+                  {"0:\\u1055\\u1088\\u1086\\u1083\\u1086\\u1075", "0:\\u1069\\u1087\\u1080\\u1083\\u1086\\u1075"}}),
+    [](const ::testing::TestParamInfo<BreakCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace notepad

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/notepad/engine/ChapterHeadings.h"
 #include "platform/notepad/engine/Letters.h"
 #include "platform/notepad/engine/ReflowReader.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 // Letters beyond this many are no word the patterns know.
 constexpr std::size_t kLongestWord = 64;
+
+// Characters of a line beyond this many make no chapter heading.
+constexpr std::size_t kLongestHeadingLine = 80;
 
 void appendUtf16(std::u16string& s, char32_t c) {
     if (c < 0x10000) {
@@ -165,11 +169,68 @@ TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWi
     : document_(document), widths_(widths), wrapWidth_(std::max(1, wrapWidth)), tabWidth_(std::max(1, tabWidth)),
       rules_(rules) {}
 
+char32_t TextLayout::unitBefore(std::uint64_t at) const {
+    const std::uint8_t* bytes = document_.bytes();
+    if (!document_.wide()) return bytes[at - 1];
+    const std::uint8_t first = bytes[at - 2], second = bytes[at - 1];
+    return document_.encoding() == Encoding::Utf16Le ? char32_t{first} | char32_t{second} << 8
+                                                     : char32_t{second} | char32_t{first} << 8;
+}
+
+std::uint64_t TextLayout::pastFormFeeds(std::uint64_t at) const {
+    Decoder decoder(document_, at);
+    DecodedChar ch{};
+    std::uint64_t past = decoder.offset();
+    bool fed = false;
+    while (decoder.next(ch)) {
+        if (ch.codePoint == U'\f') {
+            fed = true;
+            past = ch.after;
+            continue;
+        }
+        if (fed && ch.codePoint == U'\n') past = ch.after;
+        break;
+    }
+    return fed ? past : at;
+}
+
+bool TextLayout::startsChapter(std::uint64_t at) const {
+    const std::uint64_t unit = document_.wide() ? 2 : 1;
+    const std::uint64_t first = document_.textBegin();
+    // After a line break, and the line before it blank (or the text's start).
+    std::uint64_t pos = at;
+    if (pos >= first + unit) {
+        const char32_t lineBreak = unitBefore(pos);
+        if (lineBreak != U'\n' && lineBreak != U'\r') return false;
+        pos -= unit;
+        if (lineBreak == U'\n' && pos >= first + unit && unitBefore(pos) == U'\r') pos -= unit;
+        for (; pos >= first + unit; pos -= unit) {
+            const char32_t c = unitBefore(pos);
+            if (c == U'\n' || c == U'\r') break;
+            if (c != U' ' && c != U'\t' && c != U'\f') return false;
+        }
+    }
+    // The line itself, as far as a heading may go.
+    std::u32string text;
+    Decoder decoder(document_, at);
+    DecodedChar ch{};
+    while (text.size() <= kLongestHeadingLine && decoder.next(ch) && ch.codePoint != U'\n' && ch.codePoint != U'\f')
+        text.push_back(ch.codePoint);
+    return text.size() <= kLongestHeadingLine && readsAsChapterHeading(text);
+}
+
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
+    bool newPage = false;
+    if (rules_.pageBreaks) {
+        const std::uint64_t past = pastFormFeeds(begin);
+        newPage = past != begin || startsChapter(begin);
+        begin = past;
+    }
     ReflowReader reader(document_, begin, rules_.reflow);
     VisualLine line;
     line.begin = reader.offset();
     line.end = kNoNextLine;
+    line.newPage = newPage;
 
     LineBuilder builder(wrapWidth_);
     // The word being laid out, kept only when it may be hyphenated.
@@ -181,6 +242,10 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
         const char32_t c = ch.codePoint;
         if (c == U'\n') {
             line.end = ch.after;
+            break;
+        }
+        if (c == U'\f' && rules_.pageBreaks) {
+            line.end = charBegin;
             break;
         }
         if (hyphenating && !isLetter(c)) word.clear();

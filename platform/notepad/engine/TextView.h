@@ -17,7 +17,8 @@ public:
     TextView(const TextLayout& layout, int linesPerPage);
 
     // The page from the top line: up to linesPerPage lines, plus the line
-    // below them (shown in part) when there is one.
+    // below them (shown in part) when there is one; with page breaks, no
+    // line from the next that starts a new page on.
     const std::vector<VisualLine>& visibleLines() const { return lines_; }
 
     int linesPerPage() const { return static_cast<int>(linesPerPage_); }
@@ -26,7 +27,9 @@ public:
     // text follows them; at the end it does not move, so the last page shows
     // the rest of the document with paper below it and repeats no line of
     // the page before. The empty line after the text's final line break
-    // never starts a page. False when the view did not move.
+    // never starts a page. A line that starts a new page (a chapter) ends
+    // the move there, and blank lines before one, as many as a page holds,
+    // are passed over to it. False when the view did not move.
     bool pageDown();
     // Scrolls down by one line under the same rule: as far as the text's
     // last line at the top. False when it did not move.
@@ -49,6 +52,13 @@ private:
     // Lays out lines after the last one held until `lines` has `count` of
     // them or the document ends.
     void extend(std::vector<VisualLine>& lines, std::size_t count) const;
+    // Where a page of `count` lines from lines[from] ends: before the first
+    // line after its first that starts a new page, or after `count` lines.
+    static std::size_t pageEnd(const std::vector<VisualLine>& lines, std::size_t from, std::size_t count);
+    // Drops the lines from the first after the top that starts a new page.
+    void cutAtNewPage();
+    // A line that shows nothing and starts no page.
+    static bool isBlank(const VisualLine& line);
 
     const TextLayout& layout_;
     std::size_t linesPerPage_;
