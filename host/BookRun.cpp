@@ -122,6 +122,7 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     if (!volumes || plan.starts.size() <= 1) {
         if (!unchanged()) return 1;
         const RunChecks checks{runPlannedPages(plan), clean};
+        planned.notepad.pageNumbers.total = checks.plannedPages.value_or(0);
         run.place.pages = checks.plannedPages;
         if (run.report != nullptr) run.report->planned = checks.plannedPages;
         return runChecked(planned, run, checks, err);
@@ -143,6 +144,10 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         SessionConfig volume = planned;
         volume.mediaFolder = volumeMediaFolder(config.outDir, k);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
+        // Its pages are numbered on from the volumes before, of the whole book.
+        volume.notepad.pageNumbers.first = pagesBefore + 1;
+        volume.notepad.pageNumbers.total = bookPlannedPages(plan);
+        if (k < plan.chapters.size()) volume.notepad.pageNumbers.chapter = plan.chapters[k];
         // The volume's folder is locked while its run writes into it, as
         // the book's DCIM is for the whole book.
         FolderLock held;

@@ -22,6 +22,7 @@ struct Options {
     bool clean = false;                     // remove an earlier run's page files before the run
     bool reflow = false;                    // join hard-wrapped lines into paragraphs
     bool chapters = false;                  // a new page at each chapter heading and form feed
+    bool pageNumbers = false;               // a footer "k / N" on every page
     bool exif = false;                      // pages carry an Exif block with their date
     bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;

@@ -122,6 +122,7 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
     plan.pages = p.pages;
     plan.counted = p.counted;
     plan.starts = p.starts;
+    plan.chapters = p.chapters;
     plan.ends = volumeEnds(*doc, p.starts);
     plan.stamp = doc->fileStamp();
     plan.change = doc->change();

@@ -28,6 +28,7 @@ struct BookPlan {
     bool counted = false;
     std::vector<std::uint64_t> starts;            // byte offset in the file of each volume's first line
     std::vector<std::uint64_t> ends;              // and where its text ends (volumeEnds)
+    std::vector<std::u16string> chapters;         // the chapter heading in force at each volume's start
     std::uint64_t pagesPerVolume = kPagesPerRun;  // screenfuls of every volume but the last
     notepad::FileStamp stamp;                     // the document as it was counted
     std::optional<notepad::FileChange> change;    // the document changed while it was counted

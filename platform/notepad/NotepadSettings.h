@@ -2,9 +2,19 @@
 // and how it lays out lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace notepad {
+
+// A footer on every page, below the text lines: "k / N", and at its left the
+// chapter the page is in when page breaks found one.
+struct PageNumbers {
+    bool shown = false;
+    std::uint64_t first = 1;  // k of the document's first page (a volume's is on from the volumes before)
+    std::uint64_t total = 0;  // N, the book's pages; 0: not known, "k" alone is shown
+    std::u16string chapter;   // the heading in force at the document's start
+};
 
 struct Settings {
     std::string font = "DejaVu Sans";  // the family name
@@ -14,6 +24,7 @@ struct Settings {
     bool reflow = false;               // join a hard-wrapped text's lines into paragraphs
     bool hyphenate = false;            // break words at a line's end by hyphenation patterns
     bool pageBreaks = false;           // a chapter heading, and the text after a form feed, start a new page
+    PageNumbers pageNumbers;
     std::string hyphenationFolder = "/usr/share/hyphen";  // where the pattern files are
 };
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/notepad/NotepadWindow.h"
+#include "platform/notepad/PageFooter.h"
 #include "platform/notepad/TextFont.h"
 #include "platform/notepad/TextRules.h"
 #include "platform/notepad/engine/TextLayout.h"
@@ -33,7 +34,13 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     const HFONT font = makeTextFont(settings.font, settings.pixelSize);
     const HGDIOBJ old = SelectObject(dc, font);
     const int height = placedHeight(page);
-    const PageGeometry g = geometryFor(NotepadProgram::storedRows(height), lineMetrics(font));
+    std::optional<LineMetrics> footerLine;
+    if (settings.pageNumbers.shown) {
+        const HFONT footerFont = makeTextFont(settings.font, footerPixels(settings.pixelSize));
+        footerLine = lineMetrics(footerFont);
+        DeleteObject(footerFont);
+    }
+    const PageGeometry g = pageLayoutFor(NotepadProgram::storedRows(height), lineMetrics(font), footerLine).text;
     const RECT area = NotepadProgram::textArea(placedWidth(page), height);
     const int wrap = std::max<int>((area.right - area.left) - kLeftMargin - kRightMargin, 1);
     const auto perPage = static_cast<std::uint64_t>(g.linesPerPage);
@@ -43,6 +50,8 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
     const TextLayout layout(document, widths, wrap, tabWidth(dc), rules.layoutRules());
     Pagination p;
     p.starts.push_back(layout.textBegin());
+    p.chapters.emplace_back();
+    std::u16string chapter;
     // Pages as Page Down makes them: a page ends after perPage lines, or
     // before a line that starts a new page.
     std::uint64_t pages = 0;
@@ -62,7 +71,11 @@ Pagination paginate(const Document& document, const Settings& settings, const Pa
             }
         }
         if (pages == 0 || onPage == perPage || line.newPage) {
-            if (pages > 0 && pages % perVolume == 0) p.starts.push_back(at);
+            if (line.chapterHeading) chapter = shownText(line);
+            if (pages > 0 && pages % perVolume == 0) {
+                p.starts.push_back(at);
+                p.chapters.push_back(chapter);
+            }
             if (!countAll && pages >= limit) {
                 p.counted = false;
                 break;

@@ -334,6 +334,33 @@ TEST_F(CommandLine, ChaptersReachNotepad) {
     }
 }
 
+TEST_F(CommandLine, PageNumbersPutAFooterUnderTheText) {
+    ASSERT_TRUE(shell("command -v djpeg").ok) << "djpeg is missing: install libjpeg-turbo-progs (scripts/setup.sh)";
+    // Two lines: the page's foot is paper without page numbers, grey with them.
+    const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
+    auto footInk = [&](const std::vector<std::string>& extra) {
+        const fs::path out = dir / ("out" + std::to_string(extra.size()));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
+        // The page in grey levels: "P5 320 240 255", one byte a pixel.
+        const Shell grey = shell("djpeg -grayscale -pnm '" + (out / "DCIM" / "100MEDIA" / "B10000.jpg").string() + "'");
+        EXPECT_TRUE(grey.ok) << grey.out;
+        const std::size_t pixels = 320 * 240;
+        if (grey.out.size() < pixels) return -1;
+        const std::string_view rows = std::string_view(grey.out).substr(grey.out.size() - pixels);
+        int dark = 0;
+        for (int y = 240 - 20; y < 240; ++y)
+            for (int x = 2; x < 317; ++x)
+                if (static_cast<unsigned char>(rows[static_cast<std::size_t>(y) * 320 + x]) < 200) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(footInk({}), 0);
+    EXPECT_GT(footInk({"--page-numbers"}), 10);
+}
+
 TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
     const fs::path png = dir / "screen.png";

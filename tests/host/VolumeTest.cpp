@@ -74,6 +74,7 @@ protected:
         plan.pages = p.pages;
         plan.counted = p.counted;
         plan.starts = p.starts;
+        plan.chapters = p.chapters;
         plan.ends = host::volumeEnds(*doc, p.starts);
         plan.pagesPerVolume = kPagesPerVolume;
         plan.stamp = doc->fileStamp();
@@ -175,7 +176,9 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
 
 TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
     // Chapters of 1 to 30 lines, some after a form feed: pages of every
-    // length, volumes cut where a chapter starts and where one runs on.
+    // length, volumes cut where a chapter starts and where one runs on. Page
+    // numbers on: each volume's footers are the whole book's, its chapter
+    // and "k / N" of the book included.
     std::string text;
     for (int k = 1; k <= 14; ++k) {
         text += (k % 4 == 0 ? std::string("\f") : "\nГлава " + std::to_string(k) + "\n");
@@ -185,6 +188,7 @@ TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
     const fs::path doc = dir.write("book/book.txt", text);
     host::SessionConfig cfg = config(doc);
     cfg.notepad.pageBreaks = true;
+    cfg.notepad.pageNumbers.shown = true;
     const host::BookPlan book = plan(doc, cfg.notepad);
     ASSERT_GE(book.starts.size(), 3u);
     const app_tests::RunResult whole = run(config(dir.write("whole/book.txt", text)));
@@ -193,7 +197,8 @@ TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
     EXPECT_LT(whole.pages.size(), book.pages);
 
     auto withBreaks = config(dir.write("cut/book.txt", text));
-    withBreaks.notepad.pageBreaks = true;
+    withBreaks.notepad = cfg.notepad;
+    withBreaks.notepad.pageNumbers.total = book.pages;
     const app_tests::RunResult cut = run(withBreaks);
     ASSERT_EQ(cut.status, 0);
     ASSERT_EQ(cut.pages.size(), book.pages);

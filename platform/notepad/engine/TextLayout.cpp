@@ -165,6 +165,17 @@ std::optional<std::uint64_t> hyphenateWord(ReflowReader& reader, const std::vect
 
 }  // namespace
 
+std::u16string shownText(const VisualLine& line) {
+    std::u16string text;
+    for (const Run& run : line.runs) {
+        if (!text.empty() && text.back() != u' ') text.push_back(u' ');
+        text += run.text;
+    }
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
 TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth, LayoutRules rules)
     : document_(document), widths_(widths), wrapWidth_(std::max(1, wrapWidth)), tabWidth_(std::max(1, tabWidth)),
       rules_(rules) {}
@@ -199,7 +210,7 @@ bool TextLayout::startsChapter(std::uint64_t at) const {
     const std::uint64_t first = document_.textBegin();
     // After a line break, and the line before it blank (or the text's start).
     std::uint64_t pos = at;
-    if (pos >= first + unit) {
+    if (pos >= first + unit && unitBefore(pos) != U'\f') {
         const char32_t lineBreak = unitBefore(pos);
         if (lineBreak != U'\n' && lineBreak != U'\r') return false;
         pos -= unit;
@@ -221,9 +232,11 @@ bool TextLayout::startsChapter(std::uint64_t at) const {
 
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
     bool newPage = false;
+    bool heading = false;
     if (rules_.pageBreaks) {
         const std::uint64_t past = pastFormFeeds(begin);
-        newPage = past != begin || startsChapter(begin);
+        heading = startsChapter(past);
+        newPage = past != begin || heading;
         begin = past;
     }
     ReflowReader reader(document_, begin, rules_.reflow);
@@ -231,6 +244,7 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
     line.begin = reader.offset();
     line.end = kNoNextLine;
     line.newPage = newPage;
+    line.chapterHeading = heading;
 
     LineBuilder builder(wrapWidth_);
     // The word being laid out, kept only when it may be hyphenated.

@@ -33,7 +33,13 @@ struct VisualLine {
     // With page breaks on: the line starts a new page (a chapter heading, or
     // the text after a form feed).
     bool newPage = false;
+    // With page breaks on: the line is a chapter heading (and starts a page).
+    bool chapterHeading = false;
 };
+
+// A line's text as it reads: its runs joined by a space where a tab parts
+// them, without spaces at either end.
+std::u16string shownText(const VisualLine& line);
 
 // What the layout follows besides the widths; both are optional.
 struct LayoutRules {
@@ -84,7 +90,8 @@ public:
 private:
     // Past the form feeds at `at` and the line break after them, with page breaks on.
     std::uint64_t pastFormFeeds(std::uint64_t at) const;
-    // Whether the source line at `at` is a chapter heading after a blank line or at the text's start.
+    // Whether the source line at `at` is a chapter heading after a blank line
+    // (or a form feed) or at the text's start.
     bool startsChapter(std::uint64_t at) const;
     // The code unit before `at` (a byte, or two in UTF-16): enough to tell
     // line breaks, spaces and form feeds.

@@ -34,6 +34,29 @@ void TextView::scrollTo(std::uint64_t visualLineBegin) {
     lines_.clear();
     extend(lines_, linesPerPage_ + 1);
     cutAtNewPage();
+    bearing_.reset();
+    if (top_ == layout_.textBegin()) {
+        bearing_.emplace();
+        takeHeading(*bearing_);
+    }
+}
+
+void TextView::takeHeading(Bearing& b) const {
+    if (lines_.front().chapterHeading) b.chapter = shownText(lines_.front());
+}
+
+const TextView::Bearing& TextView::bearing() const {
+    if (!bearing_) {
+        // Paged from the start as far as the top.
+        TextView from(layout_, static_cast<int>(linesPerPage_));
+        Bearing before = *from.bearing_;
+        while (from.top_ < top_) {
+            before = *from.bearing_;
+            if (!from.pageDown()) break;
+        }
+        bearing_ = from.top_ <= top_ ? *from.bearing_ : before;
+    }
+    return *bearing_;
 }
 
 bool TextView::scrollBy(std::size_t count) {
@@ -63,6 +86,12 @@ bool TextView::scrollBy(std::size_t count) {
     cutAtNewPage();
     top_ = lines_.front().begin;
     if (firstLine_) *firstLine_ += step;
+    if (step > 0 && bearing_ && count == linesPerPage_) {
+        ++bearing_->page;
+        takeHeading(*bearing_);
+    } else if (step > 0) {
+        bearing_.reset();  // a line step: the page is counted again when asked
+    }
     return step > 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/notepad/engine/TextLayout.h"
@@ -47,7 +48,23 @@ public:
     // Puts the visual line that starts at visualLineBegin at the top.
     void scrollTo(std::uint64_t visualLineBegin);
 
+    // The page the view shows, 0 for the first, as Page Down counts pages
+    // from the document's start, and the text of the chapter heading in
+    // force there (the last one at or before the top; empty when none).
+    // Known from the paging that got there; after a jump or a line step
+    // they are counted from the start once, when asked.
+    std::uint64_t pageIndex() const { return bearing().page; }
+    const std::u16string& chapter() const { return bearing().chapter; }
+
 private:
+    struct Bearing {
+        std::uint64_t page = 0;
+        std::u16string chapter;
+    };
+    const Bearing& bearing() const;
+    // What the top line makes of the bearing of the page before it.
+    void takeHeading(Bearing& b) const;
+
     bool scrollBy(std::size_t count);
     // Lays out lines after the last one held until `lines` has `count` of
     // them or the document ends.
@@ -64,6 +81,7 @@ private:
     std::size_t linesPerPage_;
     std::uint64_t top_;
     mutable std::optional<std::uint64_t> firstLine_;
+    mutable std::optional<Bearing> bearing_;
     std::vector<VisualLine> lines_;
 };
 
