@@ -22,7 +22,7 @@ int textWidth(HDC dc, const std::u16string& s) {
 
 }  // namespace
 
-int footerPixels(int pixels) { return std::clamp(pixels * 2 / 3, 8, 14); }
+int footerPixels(int pixels) { return std::clamp(pixels * 3 / 4, 10, 16); }
 
 FooterPlace footerPlace(int storedRows, const LineMetrics& footerLine) {
     FooterPlace p;

@@ -21,7 +21,7 @@ struct FooterPlace {
 // Rows of paper between the text lines' ink and the footer's.
 constexpr int kFooterGap = 3;
 // The grey the footer is drawn in.
-constexpr COLORREF kFooterInk = 0x00606060;
+constexpr COLORREF kFooterInk = 0x00505050;
 
 // The footer font's size for text of `pixels`: smaller, 8 at least.
 int footerPixels(int pixels);
