@@ -43,9 +43,6 @@ constexpr std::u32string_view kNumberWords[] = {
     U"seventh",       U"eighth",        U"ninth",         U"tenth",
 };
 
-// A heading is short: a longer line is a sentence that starts so.
-constexpr std::size_t kLongestHeading = 80;
-
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool isRoman(char32_t c) { return std::u32string_view(U"IVXLCDM").find(c) != std::u32string_view::npos; }
@@ -122,7 +119,7 @@ bool endsAHeading(std::u32string_view rest) {
 bool readsAsChapterHeading(std::u32string_view line) {
     skipSpaces(line);
     while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
-    if (line.empty() || line.size() > kLongestHeading) return false;
+    if (line.empty() || line.size() > kLongestChapterHeading) return false;
     // Written as a heading: its first letter a capital.
     if (!isLetter(line.front()) || isLowercase(line.front())) return false;
     const std::u32string word = lowered(takeWord(line));

@@ -4,9 +4,13 @@
 // followed by a title after a separator ("Глава 1. Начало").
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace notepad {
+
+// A heading is short: a longer line is a sentence that starts so.
+inline constexpr std::size_t kLongestChapterHeading = 80;
 
 // The line's characters without its line break; spaces and tabs around it
 // do not count.

@@ -14,9 +14,6 @@ namespace {
 // Letters beyond this many are no word the patterns know.
 constexpr std::size_t kLongestWord = 64;
 
-// Characters of a line beyond this many make no chapter heading.
-constexpr std::size_t kLongestHeadingLine = 80;
-
 void appendUtf16(std::u16string& s, char32_t c) {
     if (c < 0x10000) {
         s.push_back(static_cast<char16_t>(c));
@@ -225,9 +222,11 @@ bool TextLayout::startsChapter(std::uint64_t at) const {
     std::u32string text;
     Decoder decoder(document_, at);
     DecodedChar ch{};
-    while (text.size() <= kLongestHeadingLine && decoder.next(ch) && ch.codePoint != U'\n' && ch.codePoint != U'\f')
+    // Spaces around a heading do not count, so a little more than the longest is read.
+    const std::size_t most = 2 * kLongestChapterHeading;
+    while (text.size() <= most && decoder.next(ch) && ch.codePoint != U'\n' && ch.codePoint != U'\f')
         text.push_back(ch.codePoint);
-    return text.size() <= kLongestHeadingLine && readsAsChapterHeading(text);
+    return text.size() <= most && readsAsChapterHeading(text);
 }
 
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
