@@ -220,6 +220,32 @@ TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
     EXPECT_EQ(bookPage, book.pages);
 }
 
+TEST_F(Volumes, APlanCountedVolumeByVolumeKnowsTheChapterEachStartsIn) {
+    // Over 2000 pages of chapters of 150 lines: the plan, counted a volume
+    // at a time, cuts where counting the whole book at once does, and each
+    // volume starts in the chapter the book is in there.
+    std::string text;
+    for (int k = 1; k <= 200; ++k) {
+        text += "\nГлава " + std::to_string(k) + "\n";
+        for (int i = 0; i < 150; ++i) text += "Строка " + std::to_string(i) + "\n";
+    }
+    host::SessionConfig cfg = config(dir.write("book.txt", text));
+    cfg.notepad.pageBreaks = true;
+    const auto book = host::planBook(cfg, true);
+    ASSERT_TRUE(book) << book.error();
+    const auto doc = notepad::Document::open(cfg.document);
+    ASSERT_TRUE(doc);
+    win32::MachineScope scope;
+    const notepad::Pagination whole =
+        notepad::paginate(*doc, cfg.notepad, notepad::PageSize{}, host::kPagesPerRun, 2000, true);
+    ASSERT_GE(whole.starts.size(), 2u);
+    EXPECT_EQ(book->pages, whole.pages);
+    EXPECT_EQ(book->starts, whole.starts);
+    EXPECT_EQ(book->chapters, whole.chapters);
+    EXPECT_EQ(book->chapters.front(), u"");
+    EXPECT_EQ(book->chapters.back().rfind(u"Глава ", 0), 0u);
+}
+
 TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
     std::string utf8;
     for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
