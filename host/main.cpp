@@ -102,6 +102,8 @@ int runFolivex(int argc, char** argv) {
     } else if (*text) {
         config.document = **text;
         config.notepad.encoding = "UTF-8";
+        // Its chapters stand after form feeds: each starts a page.
+        config.notepad.pageBreaks = true;
     }
     const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
     if (!encoding) {
