@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -24,10 +25,26 @@ namespace ijl {
 
 namespace {
 
+// Looks for a few microseconds whether `done` holds, before a wait that
+// sleeps: a band converted meanwhile is taken without a thread's wake-up.
+template <class Done>
+bool lookBriefly(Done done) {
+    const auto until = std::chrono::steady_clock::now() + win32::Event::kLookBeforeSleep;
+    do {
+        for (int i = 0; i < 16; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (done()) return true;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return done();
+}
+
 // One machine's worker (and, with two, its converting thread) and the one
 // picture they compress. Every wait sleeps: the threads on a condition
-// variable or on the band count (a futex, after a few looks), the machine's
-// thread on an event of its kernel.
+// variable or on the band count (a futex, after a few microseconds' look),
+// the machine's thread on an event of its kernel (after such a look too).
 class Ahead {
 public:
     // With two workers, the conversion runs on a thread of its own; with
@@ -186,6 +203,10 @@ private:
 
     // On the worker: band `band` converted; false when it never will be.
     bool bandReady(int band) const {
+        lookBriefly([this, band] {
+            const int ready = bandsReady_.load(std::memory_order_acquire);
+            return ready < 0 || ready > band;
+        });
         for (;;) {
             const int ready = bandsReady_.load(std::memory_order_acquire);
             if (ready < 0) return false;

@@ -3,10 +3,11 @@
 // thread may set, reset or look at it, one of the machine's or a library's
 // own; a program on the machine's thread waits on it through the kernel
 // (win32::waitFor, in WorkAhead.h), which decides what else runs meanwhile.
-// A wait sleeps: it never spins.
+// A wait looks at it for a few microseconds (kLookBeforeSleep), then sleeps.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +15,9 @@ namespace win32 {
 
 class Event {
 public:
+    // How long a wait looks before it sleeps.
+    static constexpr std::chrono::microseconds kLookBeforeSleep{4};
+
     explicit Event(bool set = false) : set_(set) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
