@@ -158,7 +158,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         if (closed != ClosedWindow::None && status == 0 && stop::requested() == 0) options.report->closed = closed;
     }
     if (status == 0 && stop::requested() == 0 && closed != ClosedWindow::None) return kStoppedByClose;
-    return stop::stoppedStatus(status, pagesMade(lastPage), runMediaFolder(config), std::cerr);
+    return stop::stoppedStatus(status, pagesMade(lastPage), runMediaFolder(config), errors);
 }
 
 }  // namespace host

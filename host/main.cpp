@@ -9,6 +9,7 @@
 
 #include "app/Form1.h"
 #include "host/BookRun.h"
+#include "host/CardRun.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
 #include "host/MissingCharacters.h"
@@ -89,12 +90,18 @@ int runFolivex(int argc, char** argv) {
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
     config.notepad.encoding = options->encoding;
-    const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
-    if (!encoding) {
-        std::cerr << "folivex: cannot read the document " << config.document << ": " << encoding.error() << "\n";
-        return 2;
+    // A card of several books checks each of its documents itself.
+    const bool card = options->documents.size() > 1;
+    if (card && options->gui) return usageError("--gui shows one book; give one document");
+    if (card && !options->screenPng.empty()) return usageError("--screen saves one book's screen; give one document");
+    if (!card) {
+        const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
+        if (!encoding) {
+            std::cerr << "folivex: cannot read the document " << config.document << ": " << encoding.error() << "\n";
+            return 2;
+        }
+        if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
     }
-    if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -107,6 +114,18 @@ int runFolivex(int argc, char** argv) {
     if (fs::exists(config.outDir, ec) && !fs::is_directory(config.outDir, ec)) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;
+    }
+    if (card) {
+        host::CardOptions cardRun;
+        cardRun.documents = options->documents;
+        cardRun.base = config;
+        cardRun.outAsGiven = options->outDir;
+        cardRun.volumes = options->volumes;
+        cardRun.clean = options->clean;
+        cardRun.jobs = options->jobs;
+        cardRun.messages = &std::cout;
+        cardRun.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+        return host::runCard(cardRun, std::cerr);
     }
     if (const auto target = host::checkScreenTarget(options->screenPng, config.document, config.outDir); !target) {
         std::cerr << "folivex: --screen will not write " << options->screenPng << ": " << target.error() << "\n";
