@@ -41,9 +41,9 @@ void CardOutput::tell(std::size_t k) {
     err_ << withBookName(errors, names_[k], "folivex: ") << std::flush;
 }
 
-void CardOutput::progress(const std::string& text) {
+void CardOutput::progress(const std::string& text, bool now) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    line_.show(text);
+    line_.show(text, now);
 }
 
 void CardOutput::endProgress() {

@@ -26,8 +26,8 @@ public:
     // Book k has ended (or will not be made): what it said is told once the
     // books before it have been.
     void ended(std::size_t k);
-    // Shows the card's progress; any thread.
-    void progress(const std::string& text);
+    // Shows the card's progress; any thread. At most every 200 ms unless `now`.
+    void progress(const std::string& text, bool now = false);
     // Ends the progress line, so that the card's own lines follow on lines of their own.
     void endProgress();
 

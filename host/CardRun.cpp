@@ -312,6 +312,8 @@ int Card::run() {
     states_ = std::make_unique<BookState[]>(books_.size());
     stop::runStarts();
     onWorkers(books_.size(), jobs_, [this](std::size_t k) { makeBook(k); });
+    // Where the card got to, its end included.
+    if (options_.progress != nullptr && ended_.load() > 0) output_->progress(progressText(), true);
     output_->endProgress();
 
     int status = 0;
