@@ -1,0 +1,110 @@
+// What a card settles before any book is made: each book's folders and first
+// date, the books given twice, and the books' lines under their names.
+#include <gtest/gtest.h>
+
+#include "host/CardOutput.h"
+#include "host/CardPlan.h"
+#include "platform/win32/kernel/Clock.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kStep = 3 * win32::Clock::kTicksPerDay;
+
+// A counted book of `pages` screenfuls, in `volumes` parts.
+host::CardBook counted(std::uint64_t pages, std::size_t volumes = 1) {
+    host::CardBook book;
+    book.config.outDir = "/card";
+    book.plan.pages = pages;
+    book.plan.counted = true;
+    for (std::size_t k = 0; k < volumes; ++k) {
+        book.plan.starts.push_back(k * 100);
+        book.plan.ends.push_back(k * 100 + 99);
+    }
+    return book;
+}
+
+TEST(CardPlan, EachBookTakesTheFoldersAfterTheBookBeforeAndIsDatedOnFromItsLastPage) {
+    // 10 screenfuls make 11 page files; 4500 in volumes of 2000 make 2000 + 2000 + 501.
+    std::vector<host::CardBook> books{counted(10), counted(4500, 3), counted(1)};
+    ASSERT_TRUE(host::placeBooks(books, true, 1000));
+    EXPECT_EQ(books[0].firstFolder, 0u);
+    EXPECT_EQ(books[1].firstFolder, 1u);
+    EXPECT_EQ(books[1].folders, 3u);
+    EXPECT_TRUE(books[1].inVolumes);
+    EXPECT_EQ(books[2].firstFolder, 4u);
+    EXPECT_EQ(host::cardFolders(books), 5u);
+    EXPECT_EQ(books[0].clockStart, 1000);
+    EXPECT_EQ(books[1].clockStart, 1000 + 11 * kStep);
+    EXPECT_EQ(books[2].clockStart, 1000 + (11 + 4501) * kStep);
+    EXPECT_EQ(books[2].pageFiles, 3u) << "a run makes three page files at least";
+    // A book that is one run writes into its own folder.
+    EXPECT_EQ(books[2].config.mediaFolder, fs::path("/card/DCIM/104MEDIA"));
+}
+
+TEST(CardPlan, WithoutVolumesALongBookIsOneRunOfOneFolder) {
+    std::vector<host::CardBook> books{counted(4500, 3), counted(5)};
+    ASSERT_TRUE(host::placeBooks(books, false, 0));
+    EXPECT_FALSE(books[0].inVolumes);
+    EXPECT_EQ(books[0].folders, 1u);
+    EXPECT_EQ(books[1].firstFolder, 1u);
+    EXPECT_EQ(books[1].clockStart, 2000 * kStep);
+}
+
+TEST(CardPlan, DcimNumbersNineHundredFoldersAtMost) {
+    struct Case {
+        std::size_t books, volumesOfFirst;
+        bool fits;
+    };
+    for (const Case& c : {Case{900, 1, true}, Case{901, 1, false}, Case{2, 899, true}, Case{3, 899, false}}) {
+        std::vector<host::CardBook> books{counted(c.volumesOfFirst * 2000, c.volumesOfFirst)};
+        while (books.size() < c.books) books.push_back(counted(3));
+        const auto placed = host::placeBooks(books, true, 0);
+        EXPECT_EQ(static_cast<bool>(placed), c.fits) << c.books << " books, " << c.volumesOfFirst << " volumes";
+        if (!c.fits) {
+            EXPECT_EQ(placed.error(), "the " + std::to_string(c.books) +
+                                          " books need 901 page folders, and DCIM numbers "
+                                          "900 folders at most, 100MEDIA to 999MEDIA");
+        }
+    }
+}
+
+TEST(CardPlan, ADocumentIsGivenTwiceUnderAnyNameThatLeadsToIt) {
+    testing_support::TempDir dir;
+    const fs::path a = dir.write("a.txt", "a"), b = dir.write("b.txt", "b");
+    fs::create_symlink(a, dir / "link.txt");
+    fs::create_hard_link(b, dir / "hard.txt");
+    using Twice = std::optional<std::pair<std::size_t, std::size_t>>;
+    struct Case {
+        std::vector<fs::path> docs;
+        Twice twice;
+    };
+    const Case cases[] = {
+        {{a, b}, std::nullopt},
+        {{a, b, a}, std::pair<std::size_t, std::size_t>{0, 2}},
+        {{a, dir / "link.txt"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{a, b, dir / "hard.txt"}, std::pair<std::size_t, std::size_t>{1, 2}},
+        {{a, dir / "." / "a.txt"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{dir / "gone.txt", dir / "x" / ".." / "gone.txt"}, std::pair<std::size_t, std::size_t>{0, 1}},
+        {{dir / "gone.txt", dir / "other.txt"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host::repeatedDocument(c.docs), c.twice) << c.docs.back();
+}
+
+TEST(CardOutput, ABooksLinesCarryItsNameAfterTheProgramsName) {
+    struct Case {
+        const char* text;
+        const char* lead;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"folivex: planned 3 pages\nfolivex: x\n",
+                               "folivex: ", "folivex: b.txt: planned 3 pages\nfolivex: b.txt: x\n"},
+                          Case{"not ours\n", "folivex: ", "folivex: b.txt: not ours\n"},
+                          Case{"[Folivex] Ok\n[Folivex] Bye", "", "b.txt: [Folivex] Ok\nb.txt: [Folivex] Bye\n"},
+                          Case{"", "folivex: ", ""}})
+        EXPECT_EQ(host::withBookName(c.text, "b.txt", c.lead), c.shown);
+}
+
+}  // namespace
