@@ -23,7 +23,11 @@ const char kDescription[] = "Turns a plain-text document into numbered JPEG page
                             "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
                             "per screenful, dated three days apart, for a portable picture viewer.";
 
-const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
+const char kFooter[] = "Several documents make a card: each book in its own page folder, in the\n"
+                       "order given (100MEDIA, 101MEDIA ...), dated on from the book before, made\n"
+                       "side by side (-j); the first book that fails stops the card with its status.\n"
+                       "\n"
+                       "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
                        "being made is finished first. A second signal ends it at once.\n"
                        "\n"
                        "The last line on standard error says what the run made: the pages, their\n"
@@ -31,7 +35,8 @@ const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the windo
                        "\n"
                        "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
                        "picture that could not be written, 2 for bad usage, a document that cannot\n"
-                       "be read, a book of more volumes than DCIM can number, an output folder in\n"
+                       "be read, a book of more volumes than DCIM can number (a card of more\n"
+                       "folders), a document given twice, an output folder in\n"
                        "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
                        "--screen name, or --gui without a display; 3 when the program's window or\n"
                        "Notepad's was closed before the book's end; 128 + N after signal N stopped\n"
