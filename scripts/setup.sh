@@ -24,7 +24,7 @@ packages=(
   libcli11-dev
   libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
-  libjpeg-turbo-progs imagemagick libimage-exiftool-perl
+  libjpeg-turbo-progs imagemagick libimage-exiftool-perl ffmpeg
   libuchardet-dev
   fonts-inconsolata
   libhyphen-dev

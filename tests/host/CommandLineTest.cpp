@@ -209,9 +209,9 @@ Shell shell(const std::string& command) {
 }
 
 TEST_F(CommandLine, ExifDatesEveryPageAsItsFileAndLeavesItsPictureAsItIs) {
-    for (const char* tool : {"exiftool", "djpeg"})
+    for (const char* tool : {"exiftool", "djpeg", "ffmpeg"})
         ASSERT_TRUE(shell(std::string("command -v ") + tool).ok)
-            << tool << " is missing: install libimage-exiftool-perl and libjpeg-turbo-progs (scripts/setup.sh)";
+            << tool << " is missing: install libimage-exiftool-perl, libjpeg-turbo-progs and ffmpeg (scripts/setup.sh)";
     std::string text;
     for (int i = 1; i <= 70; ++i) text += "Line " + std::to_string(i) + "\n";
     const fs::path doc = dir.write("book.txt", text);
@@ -252,6 +252,10 @@ TEST_F(CommandLine, ExifDatesEveryPageAsItsFileAndLeavesItsPictureAsItIs) {
         EXPECT_TRUE(withExif.ok && without.ok);
         EXPECT_EQ(withExif.out, "");
         EXPECT_TRUE(slurp(a) == slurp(b)) << "the pictures differ";
+        // A decoder of its own, not libjpeg's, that reads the Exif block too.
+        const Shell other = shell("ffmpeg -nostdin -v warning -i " + quoted(page.string()) + " -f null -");
+        EXPECT_TRUE(other.ok);
+        EXPECT_EQ(other.out, "");
     }
     EXPECT_GE(pages, 5u);
     EXPECT_NE(o.err.find("folivex: " + std::to_string(pages) + " pages in"), std::string::npos) << o.err;
