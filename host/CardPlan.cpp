@@ -50,10 +50,12 @@ win32::Result<void> placeBooks(std::vector<CardBook>& books, bool volumes, std::
         // A book that is one run of a long document makes a whole run's pages.
         book.pageFiles =
             book.inVolumes ? bookPlannedPages(book.plan) : runPlannedPages(book.plan).value_or(kPagesPerRun);
-        book.clockStart = clock;
+        // The files before the book's first page are dated before it, after the book before.
+        constexpr std::int64_t step = kDaysBetweenPages * win32::Clock::kTicksPerDay;
+        book.clockStart = clock + static_cast<std::int64_t>(book.filesBefore) * step;
         if (!book.inVolumes) book.config.mediaFolder = volumeMediaFolder(book.config.outDir, folder);
         folder += book.folders;
-        clock += static_cast<std::int64_t>(book.pageFiles) * kDaysBetweenPages * win32::Clock::kTicksPerDay;
+        clock = book.clockStart + static_cast<std::int64_t>(book.pageFiles) * step;
     }
     if (folder <= kMaxVolumes) return {};
     return win32::Failure{"the " + std::to_string(books.size()) + " books need " + std::to_string(folder) +

@@ -31,7 +31,9 @@ struct CardBook {
     std::size_t firstFolder = 0;  // 0: 100MEDIA
     std::size_t folders = 1;      // how many it takes
     std::uint64_t pageFiles = 0;  // the page files it is planned to make
-    std::int64_t clockStart = 0;  // its machine's clock at the start, in FILETIME ticks
+    // Files it puts before B10000.jpg (B09999.jpg, a cover), dated a date step each before it.
+    std::uint64_t filesBefore = 0;
+    std::int64_t clockStart = 0;  // its machine's clock at the start (B10000.jpg's date), in FILETIME ticks
 };
 
 // The positions (0 first) of the first document given twice, under whatever

@@ -44,6 +44,16 @@ TEST(CardPlan, EachBookTakesTheFoldersAfterTheBookBeforeAndIsDatedOnFromItsLastP
     EXPECT_EQ(books[2].config.mediaFolder, fs::path("/card/DCIM/104MEDIA"));
 }
 
+TEST(CardPlan, AFileBeforeABooksFirstPageIsDatedAfterTheBookBefore) {
+    std::vector<host::CardBook> books{counted(10), counted(20), counted(5)};
+    books[1].filesBefore = 1;
+    books[2].filesBefore = 1;
+    ASSERT_TRUE(host::placeBooks(books, false, 0));
+    // Book 1's last page file is dated 10 steps on; book 2's first file one step later, its B10000.jpg one more.
+    EXPECT_EQ(books[1].clockStart, (11 + 1) * kStep);
+    EXPECT_EQ(books[2].clockStart, (11 + 1 + 21 + 1) * kStep);
+}
+
 TEST(CardPlan, WithoutVolumesALongBookIsOneRunOfOneFolder) {
     std::vector<host::CardBook> books{counted(4500, 3), counted(5)};
     ASSERT_TRUE(host::placeBooks(books, false, 0));
