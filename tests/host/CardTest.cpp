@@ -159,6 +159,44 @@ TEST_F(Card, ABookInVolumesBetweenTwoOthersTakesItsFoldersInOrder) {
     EXPECT_NE(o.err.find("/DCIM/103MEDIA (B10000.jpg"), std::string::npos) << o.err;
 }
 
+TEST_F(Card, EarlierPagesAreToldOfInEveryFolderOfTheCardAndCleanRemovesThem) {
+    const fs::path longer = dir.write("longer.txt", book(20'000)), shorter = dir.write("shorter.txt", book(6'000));
+    const fs::path out = dir / "card";
+    fs::copy_file(longer, dir / "longer2.txt");
+    fs::copy_file(longer, dir / "longer3.txt");
+    ASSERT_EQ(folivex({longer.string(), (dir / "longer2.txt").string(), (dir / "longer3.txt").string(), "--out",
+                       out.string()})
+                  .status,
+              0);
+    const std::size_t earlier = pagesIn(out / "DCIM/100MEDIA").size();
+
+    // Two shorter books: each folder keeps the longer book's pages beyond its
+    // own, told under the book's name; the third folder is told of as a whole.
+    fs::copy_file(shorter, dir / "shorter2.txt");
+    const std::vector<std::string> books{shorter.string(), (dir / "shorter2.txt").string(), "--out", out.string()};
+    ASSERT_EQ(folivex({shorter.string(), "--out", (dir / "alone").string()}).status, 0);
+    const std::size_t made = pagesIn(dir / "alone/DCIM/100MEDIA").size();
+    ASSERT_LT(made, earlier);
+    Outcome o = folivex(books);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("folivex: shorter.txt: B" + std::to_string(10000 + made) + ".jpg "), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("folivex: shorter2.txt: B" + std::to_string(10000 + made) + ".jpg "), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("the folder 102MEDIA in "), std::string::npos) << o.err;
+
+    std::vector<std::string> clean = books;
+    clean.push_back("--clean");
+    o = folivex(clean);
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (const char* folder : {"100MEDIA", "101MEDIA"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(out / "DCIM" / folder), fs::directory_iterator()),
+                  static_cast<std::ptrdiff_t>(made))
+            << folder;
+    EXPECT_TRUE(fs::is_empty(out / "DCIM/102MEDIA"));
+    EXPECT_EQ(o.err.find("earlier run, shown after"), std::string::npos) << o.err;
+}
+
 // Bad cards. Each runs into a folder that an earlier card of two books
 // filled; it is refused before anything is written, as a run of one book
 // with the same fault is, and the earlier card stays as it was.
