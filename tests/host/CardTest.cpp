@@ -3,8 +3,10 @@
 // before; and what stops a card, which leaves the folders already there whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,6 +197,23 @@ TEST_F(Card, EarlierPagesAreToldOfInEveryFolderOfTheCardAndCleanRemovesThem) {
             << folder;
     EXPECT_TRUE(fs::is_empty(out / "DCIM/102MEDIA"));
     EXPECT_EQ(o.err.find("earlier run, shown after"), std::string::npos) << o.err;
+}
+
+TEST_F(Card, TheRoomCheckCountsThePagesOfEveryBook) {
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    // Room for one book of about 25 pages by the check's measure, not for two.
+    if (::geteuid() != 0 || ::mount("folivex-test", small.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path a = dir.write("a.txt", book(10'000)), b = dir.write("b.txt", book(10'000).substr(5));
+    const Outcome two = folivex({a.string(), b.string(), "--out", (small / "card").string()});
+    const bool cardMade = fs::exists(small / "card");
+    const Outcome one = folivex({a.string(), "--out", (small / "one").string()});
+    ::umount(small.c_str());
+    EXPECT_EQ(two.status, 2);
+    EXPECT_NE(two.err.find("folivex: not enough room in the output folder "), std::string::npos) << two.err;
+    EXPECT_FALSE(cardMade);
+    EXPECT_EQ(one.status, 0) << one.err;
 }
 
 // Bad cards. Each runs into a folder that an earlier card of two books
