@@ -273,6 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
                     return names(d, {"a.txt", "b.txt", "notes"});
                 },
                 "notes", ""},
+        BadCard{"AnEmptyDocument",
+                [](auto& d) {
+                    d.write("empty.txt", "");
+                    return names(d, {"a.txt", "b.txt", "empty.txt"});
+                },
+                "empty.txt", ""},
+        BadCard{"ABinaryDocument",
+                [](auto& d) {
+                    d.write("picture.txt", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+                    return names(d, {"picture.txt", "a.txt"});
+                },
+                "picture.txt", ""},
         BadCard{"TheSameDocumentTwice",
                 [](auto& d) {
                     return names(d, {"a.txt", "b.txt", "./a.txt"});
