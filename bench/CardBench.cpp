@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "bench/Scratch.h"
@@ -46,9 +48,14 @@ double secondsFor(const std::vector<fs::path>& books, const std::string& outName
     o.base.systemFolder = FOLIVEX_SYSTEM_DIR;
     o.base.outDir = scratch() / outName;
     std::ostringstream said;
+    int status = 0;
     const auto start = std::chrono::steady_clock::now();
-    if (host::runCard(o, said) != 0) throw std::runtime_error(said.str());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // On a thread of its own, as in a process of its own: the card and the
+    // book alone both start without what an earlier run left in this thread.
+    std::thread([&] { status = host::runCard(o, said); }).join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) throw std::runtime_error(said.str());
+    return seconds;
 }
 
 void FourBooksAgainstOneAlone(benchmark::State& state) {
