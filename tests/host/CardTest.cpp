@@ -216,6 +216,25 @@ TEST_F(Card, TheRoomCheckCountsThePagesOfEveryBook) {
     EXPECT_EQ(one.status, 0) << one.err;
 }
 
+TEST_F(Card, WhileACardIsMadeItsFolderTurnsAwayAnotherRunAndAnotherCard) {
+    std::vector<std::string> args;
+    for (int k = 1; k <= 2; ++k) args.push_back(dir.write("book" + std::to_string(k) + ".txt", book(400'000)));
+    const fs::path other = dir.write("other.txt", book(3'000));
+    args.insert(args.end(), {"--out", (dir / "card").string(), "-j", "2"});
+    host_test::Child child(args, dir / "card-stdout", dir / "card-stderr");
+    ASSERT_TRUE(host_test::waitForFile(dir / "card/DCIM/101MEDIA/B10002.jpg", child, 120s))
+        << slurp(dir / "card-stderr");
+    for (const std::vector<std::string>& second :
+         {std::vector<std::string>{other.string(), "--out", (dir / "card").string()},
+          std::vector<std::string>{other.string(), args[0], "--out", (dir / "card") / "."}}) {
+        const Outcome o = folivex(second);
+        EXPECT_EQ(o.status, 2) << o.err;
+        EXPECT_NE(o.err.find("cannot use the output folder "), std::string::npos) << o.err;
+    }
+    child.signal(SIGTERM);
+    EXPECT_EQ(child.wait(120s), std::optional<int>(128 + SIGTERM)) << slurp(dir / "card-stderr");
+}
+
 // Bad cards. Each runs into a folder that an earlier card of two books
 // filled; it is refused before anything is written, as a run of one book
 // with the same fault is, and the earlier card stays as it was.
