@@ -191,6 +191,10 @@ int runFolivex(int argc, char** argv) {
             return 2;
         }
         media = std::move(*taken);
+        // The machine's page folder is this folder, opened once as the run
+        // starts: pages go on into it wherever it is moved, never into a
+        // folder put in its place, as a volume's do.
+        config.mediaFolder = media.path();
         host::stop::holdPageFolder(media.fd());
     }
 
