@@ -181,6 +181,8 @@ std::string Card::progressText() const {
         done += states_[k].pagesBefore.load() + states_[k].pagesNow.load();
         planned += books_[k].pageFiles;
     }
+    // The page being made counts, as a reader counts: page 1 while the first is made.
+    done = std::max<std::uint64_t>(done, 1);
     return "page " + std::to_string(done) + " of " + std::to_string(planned) + ", " + std::to_string(ended_.load()) +
            " of " + std::to_string(books_.size()) + " books made ";
 }
