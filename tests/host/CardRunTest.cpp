@@ -19,10 +19,10 @@ using app_tests::fileBytes;
 
 class CardRuns : public app_tests::RunFixture {
 protected:
-    // The books a.txt, b.txt, c.txt, d.txt.
-    std::vector<fs::path> books() const {
+    // The books a.txt, b.txt, c.txt, d.txt; `longLast`: d.txt far longer than the others.
+    std::vector<fs::path> books(bool longLast = false) const {
         std::vector<fs::path> docs;
-        const std::size_t sizes[] = {12'000, 9'000, 10'000, 14'000};
+        const std::size_t sizes[] = {12'000, 9'000, 10'000, longLast ? 300'000u : 14'000u};
         for (std::size_t k = 0; k < std::size(sizes); ++k)
             docs.push_back(dir.write(std::string(1, static_cast<char>('a' + k)) + ".txt",
                                      host_test::book(sizes[k]).substr(k * 9)));
@@ -76,7 +76,8 @@ class FullDisk : public CardRuns, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FullDisk, InTheThirdBookStopsTheCardAsItStopsThatBookAloneAndTheOthersStayWhole) {
     const int jobs = GetParam();
-    const std::vector<fs::path> docs = books();
+    // The last book is long: side by side, the card stops it before its end.
+    const std::vector<fs::path> docs = books(true);
     std::string aloneSaid;
     const app_tests::RunResult failing = alone(docs[2], fullDisk(), &aloneSaid);
     ASSERT_EQ(failing.status, 1) << aloneSaid;
@@ -118,6 +119,9 @@ TEST_P(FullDisk, InTheThirdBookStopsTheCardAsItStopsThatBookAloneAndTheOthersSta
             EXPECT_EQ(got.size(), whole.pages.size()) << name;
         }
         const bool made = got.size() == whole.pages.size();
+        if (k == 3) {
+            EXPECT_FALSE(made) << "the long book was not stopped";
+        }
         EXPECT_NE(said.find(made ? " pages in " + media.string() + " (B10000.jpg"
                                  : "folivex: " + name + ": stopped as another book failed: "),
                   std::string::npos)
