@@ -17,6 +17,8 @@
 #include "host/RunChecks.h"
 #include "host/RunReport.h"
 #include "host/StopSignals.h"
+#include "platform/notepad/engine/Document.h"
+#include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/user32.h"
 
@@ -100,6 +102,12 @@ int Card::checkDocuments() {
         }
         if (worthSaying(*encoding))
             err_ << "folivex: " << book.name << ": reading the document as " << *encoding << "\n";
+        if (book.config.notepad.reflow) {
+            const auto doc = notepad::Document::open(book.config.document, 0, {}, book.config.notepad.encoding);
+            if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
+                err_ << "folivex: " << book.name
+                     << ": --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
+        }
         books_.push_back(std::move(book));
         names_.push_back(books_.back().name);
     }

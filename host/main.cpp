@@ -22,6 +22,7 @@
 #include "host/StandardStreams.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
+#include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
 
@@ -101,6 +102,11 @@ int runFolivex(int argc, char** argv) {
             return 2;
         }
         if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
+        if (config.notepad.reflow) {
+            const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+            if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
+                std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
+        }
     }
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
