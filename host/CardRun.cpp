@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "app/Form1.h"
+#include "host/BookInput.h"
 #include "host/BookRun.h"
 #include "host/CardOutput.h"
 #include "host/CardPlan.h"
@@ -77,6 +79,8 @@ private:
     std::ostream& err_;
     std::vector<CardBook> books_;
     std::vector<std::string> names_;
+    std::vector<fs::path> given_;                     // each book's document as given, made absolute
+    std::vector<std::unique_ptr<BookInput>> inputs_;  // the texts of e-books, kept while the card is made
     int jobs_ = 1;
     OutputLock lock_;
     FolderLock dcim_;
@@ -89,15 +93,25 @@ private:
 };
 
 int Card::checkDocuments() {
-    for (const fs::path& given : options_.documents) {
+    for (const fs::path& document : options_.documents) {
         CardBook book;
         book.config = options_.base;
         std::error_code ec;
-        book.config.document = fs::absolute(given, ec);
-        book.name = book.config.document.filename().string();
+        const fs::path given = fs::absolute(document, ec);
+        book.config.document = given;
+        book.name = given.filename().string();
+        // An e-book is paged as its text, made before anything is written.
+        inputs_.push_back(std::make_unique<BookInput>());
+        if (const auto text = inputs_.back()->prepare(given); !text) {
+            err_ << "folivex: cannot read the document " << given << ": " << text.error() << "\n";
+            return 2;
+        } else if (*text) {
+            book.config.document = **text;
+            book.config.notepad.encoding = "UTF-8";
+        }
         const auto encoding = checkDocument(book.config.document, book.config.notepad.encoding);
         if (!encoding) {
-            err_ << "folivex: cannot read the document " << book.config.document << ": " << encoding.error() << "\n";
+            err_ << "folivex: cannot read the document " << given << ": " << encoding.error() << "\n";
             return 2;
         }
         if (worthSaying(*encoding))
@@ -110,12 +124,11 @@ int Card::checkDocuments() {
         }
         books_.push_back(std::move(book));
         names_.push_back(books_.back().name);
+        given_.push_back(given);
     }
-    std::vector<fs::path> documents;
-    for (const CardBook& book : books_) documents.push_back(book.config.document);
-    if (const auto twice = repeatedDocument(documents)) {
-        err_ << "folivex: the document " << books_[twice->second].config.document << " is book " << twice->first + 1
-             << " of the card already (" << books_[twice->first].config.document << "); a book goes onto a card once\n";
+    if (const auto twice = repeatedDocument(given_)) {
+        err_ << "folivex: the document " << given_[twice->second] << " is book " << twice->first + 1
+             << " of the card already (" << given_[twice->first] << "); a book goes onto a card once\n";
         return 2;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/Form1.h"
+#include "host/BookInput.h"
 #include "host/BookRun.h"
 #include "host/CardRun.h"
 #include "host/EarlierPages.h"
@@ -95,10 +96,20 @@ int runFolivex(int argc, char** argv) {
     const bool card = options->documents.size() > 1;
     if (card && options->gui) return usageError("--gui shows one book; give one document");
     if (card && !options->screenPng.empty()) return usageError("--screen saves one book's screen; give one document");
+    // An e-book is paged as its text, made before anything is written.
+    host::BookInput book;
+    const fs::path given = config.document;
     if (!card) {
+        if (const auto text = book.prepare(config.document); !text) {
+            std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
+            return 2;
+        } else if (*text) {
+            config.document = **text;
+            config.notepad.encoding = "UTF-8";
+        }
         const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
         if (!encoding) {
-            std::cerr << "folivex: cannot read the document " << config.document << ": " << encoding.error() << "\n";
+            std::cerr << "folivex: cannot read the document " << given << ": " << encoding.error() << "\n";
             return 2;
         }
         if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
@@ -166,7 +177,7 @@ int runFolivex(int argc, char** argv) {
     host::BookPlan plan;
     if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
         return status;
-    const host::ReportNames names{options->outDir, config.document.filename().string()};
+    const host::ReportNames names{options->outDir, given.filename().string()};
     host::BookReport report;
     const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
     if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {

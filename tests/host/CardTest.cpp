@@ -141,6 +141,27 @@ TEST_F(Card, FourBooksGoIntoFourFoldersWithThePagesEachMakesAloneDatedOnAcrossTh
     EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
 }
 
+TEST_F(Card, EBooksGoOntoACardAsTheirTextsWithThePagesEachMakesAlone) {
+    const fs::path books = FOLIVEX_BOOKS_DIR;
+    const fs::path text = dir.write("notes.txt", book(5'000));
+    const std::vector<fs::path> docs{books / "lamp.fb2", text, books / "lamp-epub3.epub"};
+    std::vector<std::string> args;
+    std::vector<fs::path> alone;
+    for (std::size_t k = 0; k < docs.size(); ++k) {
+        const fs::path out = dir / ("alone" + std::to_string(k));
+        const Outcome a = folivex({docs[k].string(), "--out", out.string()});
+        ASSERT_EQ(a.status, 0) << a.err;
+        alone.push_back(out / "DCIM" / "100MEDIA");
+        args.push_back(docs[k].string());
+    }
+    args.insert(args.end(), {"--out", (dir / "card").string()});
+    const Outcome o = folivex(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    expectCard(dir / "card" / "DCIM", alone);
+    EXPECT_NE(o.err.find(", from lamp.fb2\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(", from lamp-epub3.epub\n"), std::string::npos) << o.err;
+}
+
 TEST_F(Card, ABookInVolumesBetweenTwoOthersTakesItsFoldersInOrder) {
     const fs::path first = dir.write("first.txt", book(6'000));
     const fs::path longBook = dir.write("long.txt", book(1'200'000));
