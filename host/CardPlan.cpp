@@ -1,5 +1,6 @@
 #include "host/CardPlan.h"
 
+#include <algorithm>
 #include <sched.h>
 #include <sys/stat.h>
 
@@ -82,6 +83,17 @@ int usableCores() {
     if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     const int n = CPU_COUNT(&set);
     return n > 0 ? n : 1;
+}
+
+win32::WorkAhead::Threads workAheadFor(int cores) {
+    if (cores < 2) return win32::WorkAhead::Threads::Off;
+    return cores == 2 ? win32::WorkAhead::Threads::OneWorker : win32::WorkAhead::Threads::TwoWorkers;
+}
+
+int coresPerBook(int cores, int jobs, std::size_t books) {
+    const auto atOnce =
+        std::max<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), books), 1);
+    return std::max(1, cores / static_cast<int>(atOnce));
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "host/Session.h"
 #include "host/Volumes.h"
 #include "platform/win32/Result.h"
+#include "platform/win32/kernel/WorkAhead.h"
 
 namespace host {
 
@@ -53,5 +54,13 @@ std::size_t cardFolders(const std::vector<CardBook>& books);
 
 // The cores this process may run on.
 int usableCores();
+
+// The work ahead of a book that has `cores` to itself, as a machine sets it
+// from the process's cores: none on one (it would only take turns with the
+// work it is for), one worker on two, two on more.
+win32::WorkAhead::Threads workAheadFor(int cores);
+
+// The cores each book has when `jobs` books share `cores`: at least one.
+int coresPerBook(int cores, int jobs, std::size_t books);
 
 }  // namespace host

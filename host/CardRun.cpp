@@ -228,6 +228,7 @@ void Card::makeBook(std::size_t k) {
     run.report = &state.report;
     run.dcim = &dcim_;
     run.clockStart = book.clockStart;
+    run.cores = coresPerBook(usableCores(), jobs_, books_.size());
     run.atEnd = [&state](win32::Machine& machine, app::Form1& form) {
         state.missing.collect(machine);
         state.pagesBefore += pagesMade(form.lastPageIndex());

@@ -3,14 +3,17 @@
 // alone, and the books beside it end whole or cut short at a whole page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "Child.h"
 #include "app/PageImage.h"
 #include "app/RunFixture.h"
+#include "host/CardPlan.h"
 #include "host/CardRun.h"
 #include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/WorkAhead.h"
 
 namespace {
 
@@ -133,6 +136,20 @@ TEST_P(FullDisk, InTheThirdBookStopsTheCardAsItStopsThatBookAloneAndTheOthersSta
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FullDisk, ::testing::Values(1, 4),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "Jobs"; });
+
+TEST_F(CardRuns, EachBooksMachineWorksAheadOnItsShareOfTheCores) {
+    if (std::getenv("FOLIVEX_WORK_AHEAD") != nullptr) GTEST_SKIP() << "FOLIVEX_WORK_AHEAD sets every machine's";
+    const std::vector<fs::path> docs = books();
+    for (const int jobs : {1, 2, 4}) {
+        host::CardOptions o = card(docs, jobs);
+        std::vector<win32::WorkAhead::Threads> seen(docs.size(), win32::WorkAhead::Threads::ByCores);
+        o.onYield = [&](std::size_t k, win32::Machine& m, app::Form1&) { seen[k] = m.workAhead().threads(); };
+        std::ostringstream err;
+        ASSERT_EQ(host::runCard(o, err), 0) << err.str();
+        const auto expected = host::workAheadFor(host::coresPerBook(host::usableCores(), jobs, docs.size()));
+        for (std::size_t k = 0; k < docs.size(); ++k) EXPECT_EQ(seen[k], expected) << "-j " << jobs << ", book " << k;
+    }
+}
 
 TEST_F(CardRuns, OneProgressLineStandsForTheWholeCard) {
     const std::vector<fs::path> docs = books();
