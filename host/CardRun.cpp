@@ -108,6 +108,8 @@ int Card::checkDocuments() {
         } else if (*text) {
             book.config.document = **text;
             book.config.notepad.encoding = "UTF-8";
+            // Its chapters stand after form feeds: each starts a page.
+            book.config.notepad.pageBreaks = true;
         }
         const auto encoding = checkDocument(book.config.document, book.config.notepad.encoding);
         if (!encoding) {

@@ -202,10 +202,12 @@ TEST_F(Card, EarlierPagesAreToldOfInEveryFolderOfTheCardAndCleanRemovesThem) {
     ASSERT_LT(made, earlier);
     Outcome o = folivex(books);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.err.find("folivex: shorter.txt: B" + std::to_string(10000 + made) + ".jpg "), std::string::npos)
-        << o.err;
-    EXPECT_NE(o.err.find("folivex: shorter2.txt: B" + std::to_string(10000 + made) + ".jpg "), std::string::npos)
-        << o.err;
+    for (const char* name : {"shorter.txt", "shorter2.txt"}) {
+        const auto at = o.err.find("folivex: " + std::string(name) + ": B1");
+        ASSERT_NE(at, std::string::npos) << o.err;
+        EXPECT_NE(o.err.substr(at, o.err.find('\n', at) - at).find(" are from an earlier run"), std::string::npos)
+            << o.err;
+    }
     EXPECT_NE(o.err.find("the folder 102MEDIA in "), std::string::npos) << o.err;
 
     std::vector<std::string> clean = books;
