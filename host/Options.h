@@ -22,6 +22,7 @@ struct Options {
     bool clean = false;                     // remove an earlier run's page files before the run
     bool reflow = false;                    // join hard-wrapped lines into paragraphs
     bool exif = false;                      // pages carry an Exif block with their date
+    bool noCover = false;                   // an e-book's cover is left out
     bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;
     bool version = false;
