@@ -1,0 +1,167 @@
+// An e-book's cover as the first file of its page folder, checked against
+// an independent resize of the same picture by ImageMagick.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBooks = FOLIVEX_BOOKS_DIR;
+constexpr char kImageMagick[] = "/usr/bin/";
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args) {
+    std::string cmd = std::string("'") + FOLIVEX_EXE + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " >/dev/null 2>'" + (dir / "stderr").string() + "' </dev/null";
+    const int raw = std::system(cmd.c_str());
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / "stderr")};
+}
+
+// What a command prints on its standard output (and error).
+std::string output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = ::popen((cmd + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::time_t modified(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return st.st_mtime;
+}
+
+// The mean difference, in levels of 255, between the page and the picture
+// resized by ImageMagick into a white page of the same size.
+double meanDifference(const fs::path& page, const fs::path& picture, const testing_support::TempDir& dir) {
+    const fs::path reference = dir / "reference.png";
+    const std::string resize = std::string(kImageMagick) + "convert '" + picture.string() +
+                               "' -resize 320x240 -background white -gravity center -extent 320x240 '" +
+                               reference.string() + "'";
+    EXPECT_EQ(std::system(resize.c_str()), 0) << resize;
+    // "1234.5 (0.0188)": the second figure is the share of the whole range.
+    const std::string said = output(std::string(kImageMagick) + "compare -metric MAE '" + page.string() + "' '" +
+                                    reference.string() + "' null:");
+    const auto open = said.find('(');
+    EXPECT_NE(open, std::string::npos) << said;
+    return open == std::string::npos ? 255.0 : std::stod(said.substr(open + 1)) * 255.0;
+}
+
+struct Covered {
+    const char* book;
+    const char* picture;  // the picture the book was made with
+};
+
+class CoverOf : public testing::TestWithParam<Covered> {};
+
+TEST_P(CoverOf, ComesFirstFittedToThePageOnWhiteDatedAStepBeforeThePagesWhichItLeavesAsTheyAre) {
+    testing_support::TempDir dir;
+    const fs::path book = kBooks / GetParam().book;
+    const Outcome o = runFolivex(dir, {book.string(), "--out", (dir / "out").string(), "--quality", "95"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const fs::path pages = dir / "out" / "DCIM" / "100MEDIA";
+    const fs::path cover = pages / "B09999.jpg";
+    ASSERT_TRUE(fs::exists(cover)) << o.err;
+    EXPECT_EQ(o.err.find("the cover of"), std::string::npos) << o.err;
+
+    // A page like the others: the page's size, baseline, 4:2:0.
+    EXPECT_EQ(output(std::string(kImageMagick) + "identify -format '%w %h %[jpeg:sampling-factor] %[interlace]' '" +
+                     cover.string() + "'"),
+              "320 240 2x2,1x1,1x1 None");
+    EXPECT_LT(meanDifference(cover, kBooks / GetParam().picture, dir), 12.0);
+    // The cover is no blank page: white alone is far from the picture.
+    testing_support::TempDir blank;
+    const fs::path white = blank / "white.png";
+    ASSERT_EQ(
+        std::system((std::string(kImageMagick) + "convert -size 320x240 xc:white '" + white.string() + "'").c_str()),
+        0);
+    EXPECT_GT(meanDifference(white, kBooks / GetParam().picture, blank), 30.0);
+
+    // One date step (three days) before the first page, as between pages.
+    const std::time_t first = modified(pages / "B10000.jpg");
+    EXPECT_NEAR(static_cast<double>(first - modified(cover)), 3 * 86400.0, 60.0);
+
+    // Left out, the book's pages are the same bytes, and there is no cover.
+    testing_support::TempDir plain;
+    const Outcome without =
+        runFolivex(plain, {book.string(), "--out", (plain / "out").string(), "--quality", "95", "--no-cover"});
+    ASSERT_EQ(without.status, 0) << without.err;
+    const fs::path plainPages = plain / "out" / "DCIM" / "100MEDIA";
+    EXPECT_FALSE(fs::exists(plainPages / "B09999.jpg"));
+    std::size_t compared = 0;
+    for (int n = 10000; fs::exists(pages / ("B" + std::to_string(n) + ".jpg")); ++n, ++compared) {
+        const std::string name = "B" + std::to_string(n) + ".jpg";
+        EXPECT_EQ(slurp(pages / name), slurp(plainPages / name)) << name;
+    }
+    EXPECT_GE(compared, 5u);
+    EXPECT_FALSE(fs::exists(plainPages / ("B" + std::to_string(10000 + compared) + ".jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, CoverOf,
+                         testing::Values(Covered{"cover-epub3.epub", "cover-tall.png"},
+                                         Covered{"cover-epub2.epub", "cover-tall.jpg"},
+                                         Covered{"cover.fb2", "cover-wide.gif"},
+                                         Covered{"cover.fb2.zip", "cover-wide.gif"}));
+
+struct Broken {
+    const char* book;
+    const char* why;  // what the message says is wrong
+};
+
+class BrokenCover : public testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenCover, IsToldNamingTheBookAndTheBookIsMadeWithoutIt) {
+    testing_support::TempDir dir;
+    const fs::path book = kBooks / GetParam().book;
+    const Outcome o = runFolivex(dir, {book.string(), "--out", (dir / "out").string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("the cover of \"" + book.string() + "\" cannot be read: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(GetParam().why), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the book is made without it"), std::string::npos) << o.err;
+    const fs::path pages = dir / "out" / "DCIM" / "100MEDIA";
+    EXPECT_FALSE(fs::exists(pages / "B09999.jpg"));
+    EXPECT_TRUE(fs::exists(pages / "B10005.jpg")) << "the book's pages are all there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, BrokenCover,
+                         testing::Values(Broken{"cut-cover.epub", "EPUB/media/cover-tall.png, its PNG is broken"},
+                                         Broken{"bomb-cover.fb2",
+                                                "its picture is 8000 x 8000 pixels, more than a cover may have"},
+                                         Broken{"not-base64-cover.fb2", "it is not base64 (a '!' in it)"}));
+
+TEST(Cover, APlainTextOrABookWithoutOneHasNone) {
+    for (const char* name : {"lamp.md", "lamp-epub3.epub", "lamp.fb2", "lamp.html"}) {
+        testing_support::TempDir dir;
+        const Outcome o = runFolivex(dir, {(kBooks / name).string(), "--out", (dir / "out").string()});
+        ASSERT_EQ(o.status, 0) << name << ": " << o.err;
+        EXPECT_EQ(o.err.find("the cover of"), std::string::npos) << name << ": " << o.err;
+        EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg")) << name;
+        EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B09999.jpg")) << name;
+    }
+}
+
+}  // namespace
