@@ -89,7 +89,9 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
     }
     if (longBook && volumes) {
         if (const auto fits = checkVolumes(plan.starts.size()); !fits) {
-            err << "folivex: the book needs " << plan.pages << " pages: " << fits.error() << "\n";
+            // Counting stopped past the last volume DCIM numbers.
+            err << "folivex: the book needs " << (plan.counted ? "" : "more than ") << plan.pages
+                << " pages: " << (plan.counted ? "" : "at least ") << fits.error() << "\n";
             return 2;
         }
         err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun

@@ -8,6 +8,7 @@
 #include "host/EarlierPages.h"
 #include "host/OutputLock.h"
 #include "host/PageCheck.h"
+#include "host/PageFolders.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
 
@@ -49,6 +50,9 @@ int runChecked(const SessionConfig& config, HeadlessOptions options, const RunCh
     // The pages made are still there, whole: nothing from outside took them.
     // After a failure or a stop, the page being made may be cut short.
     if (options.pageFolder != nullptr) {
+        // Whatever temporary the run left in its folder is its own (the folder
+        // is locked), also where a folder moved mid-run took it.
+        removeTemporariesIn(options.pageFolder->fd());
         const bool lastUnfinished = status != 0 || stop::requested() != 0;
         const std::int32_t checkedTo = lastUnfinished && lastPage > kFirstPage ? lastPage - 1 : lastPage;
         if (!(lastUnfinished && lastPage == kFirstPage))

@@ -111,20 +111,44 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 }
 
 win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
-    const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+    auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
     if (!doc) return win32::Failure{doc.error()};
     BookPlan plan;
+    plan.stamp = doc->fileStamp();
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
-    const notepad::Pagination p =
-        notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, countAll);
-    plan.pages = p.pages;
-    plan.counted = p.counted;
-    plan.starts = p.starts;
-    plan.ends = volumeEnds(*doc, p.starts);
-    plan.stamp = doc->fileStamp();
-    plan.change = doc->change();
+    // One volume's worth at a time, each on a mapping of its own from its
+    // first line on, as its run reads it: the bytes counted are let go of
+    // with the mapping, so memory stays flat in the book's size. A book of
+    // more volumes than DCIM numbers is known once the count passes the last.
+    for (;;) {
+        const notepad::Pagination p =
+            notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, false);
+        // Offsets in the part shown, from its first byte; the plan's are the file's.
+        const std::uint64_t base = doc->rangeBegin();
+        const std::vector<std::uint64_t> ends = volumeEnds(*doc, p.starts);
+        plan.pages += p.pages;
+        plan.counted = p.counted;
+        plan.change = doc->change();
+        plan.starts.push_back(base + p.starts.front());
+        plan.ends.push_back(base + ends.front());
+        const bool more = p.starts.size() > 1;  // text after this volume's
+        if (plan.change || !more || !countAll || plan.starts.size() >= kMaxVolumes) {
+            if (more) {
+                plan.starts.push_back(base + p.starts[1]);
+                plan.ends.push_back(base + ends[1]);
+            }
+            break;
+        }
+        auto next = notepad::Document::open(config.document, base + p.starts[1], {}, config.notepad.encoding);
+        if (!next) return win32::Failure{next.error()};
+        // Each mapping is stamped as it is opened: one that is not the file
+        // counted so far means the book changed between two volumes.
+        plan.change = notepad::changeBetween(plan.stamp, next->fileStamp());
+        if (plan.change) break;
+        doc = std::move(next);
+    }
     return plan;
 }
 

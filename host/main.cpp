@@ -23,6 +23,7 @@
 #include "host/StandardStreams.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
+#include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
 #include "platform/win32/kernel/Clock.h"
@@ -108,6 +109,11 @@ int runFolivex(int argc, char** argv) {
         return 2;
     }
     if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
+    if (config.notepad.reflow) {
+        const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+        if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
+            std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
+    }
     // An e-book's cover is read now, so that one that cannot be is told before the pages.
     std::optional<host::books::RgbPicture> cover;
     if (!book.kind().empty() && !options->noCover && !options->gui) cover = host::readCover(given, std::cerr);
@@ -188,6 +194,10 @@ int runFolivex(int argc, char** argv) {
             return 2;
         }
         media = std::move(*taken);
+        // The machine's page folder is this folder, opened once as the run
+        // starts: pages go on into it wherever it is moved, never into a
+        // folder put in its place, as a volume's do.
+        config.mediaFolder = media.path();
         host::stop::holdPageFolder(media.fd());
     }
 

@@ -3,7 +3,7 @@
 # when everything is there already; otherwise uses apt-get (as root, or
 # through sudo).
 #
-#   scripts/setup.sh          the build and the tests
+#   scripts/setup.sh          the build, the tests and the Debian package
 #   scripts/setup.sh --ci     and what CI adds: clang with its sanitizer and
 #                             libFuzzer runtimes, clang-format, clang-tidy
 set -euo pipefail
@@ -32,6 +32,7 @@ packages=(
   libgif-dev
   hyphen-ru
   hyphen-en-us
+  dpkg-dev
 )
 if $ci; then
   packages+=(clang libclang-rt-14-dev clang-format clang-tidy)

@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include "RunFixture.h"
+#include "app/Form1.h"
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/gdi32.h"
 #include "platform/win32/kernel/Clock.h"
@@ -101,9 +103,10 @@ class StoredOutput : public RunFixture, public testing::WithParamInterface<testi
 protected:
     // Runs the document and compares (or, when asked, stores) its digest.
     // `tasks` says when the work programs leave for the machine's waits is
-    // done (Notepad's next page, drawn ahead).
+    // done (Notepad's next page, drawn ahead); with `failAheadAfter`, the
+    // compression worked out ahead for the page after that many fails.
     void check(const std::string& name, const fs::path& document, int fontSize,
-               win32::WorkAhead::WaitingTasks tasks = win32::WorkAhead::WaitingTasks::AtAWait) {
+               win32::WorkAhead::WaitingTasks tasks = win32::WorkAhead::WaitingTasks::AtAWait, int failAheadAfter = 0) {
         host::SessionConfig c = config(document);
         c.outDir = dir / name;
         fs::create_directories(c.outDir);
@@ -112,20 +115,26 @@ protected:
         host::HeadlessOptions options;
         // A clock that stands still between the program's own date changes,
         // so that every time a file gets is the same in every run.
-        bool frozen = false;
-        options.onYield = [&](win32::Machine& m, app::Form1&) {
+        bool frozen = false, failureArmed = false;
+        options.onYield = [&](win32::Machine& m, app::Form1& form) {
             if (!frozen) {
                 m.clock().freeze(kStartTicks);
                 m.workAhead().setWaitingTasks(tasks);
                 m.workAhead().setThreads(GetParam());
             }
             frozen = true;
+            if (failAheadAfter > 0 && !failureArmed && form.lastPageIndex() == 10000 + failAheadAfter - 1) {
+                m.faults().failCompressionAhead = 1;
+                failureArmed = true;
+            }
         };
         std::uint64_t tasksDone = 0, usedAhead = 0;
+        int failuresLeft = 0;
         options.atEnd = [&](win32::Machine& m, app::Form1&) {
             addScreen(screen);
             tasksDone = m.workAhead().tasksDone();
             usedAhead = m.workAhead().used();
+            failuresLeft = m.faults().failCompressionAhead;
         };
         const RunResult r = run(c, options);
         ASSERT_EQ(r.status, 0) << name;
@@ -143,6 +152,11 @@ protected:
         }
         if (tasks == win32::WorkAhead::WaitingTasks::Always && usedAhead > 0) {
             EXPECT_GT(tasksDone, 0u) << name;
+        }
+        if (failAheadAfter > 0) {
+            // The failure came, and with work ahead a compression ahead took it.
+            ASSERT_TRUE(failureArmed) << name;
+            EXPECT_EQ(failuresLeft, GetParam() == testing_support::WorkAheadThreads::Off ? 1 : 0) << name;
         }
         Digest d;
         for (const fs::path& page : r.pages) addFile(d, page);
@@ -173,6 +187,13 @@ TEST_P(StoredOutput, TheSampleWithTheNextPageDrawnAheadEveryTimeOrNever) {
     using When = win32::WorkAhead::WaitingTasks;
     for (const When when : {When::Always, When::Never})
         for (const int size : {8, 14, 32}) check("sample-" + std::to_string(size) + "px", sample, size, when);
+}
+
+// A compression worked out ahead that fails half-way is never the page:
+// the page is compressed again, and the run's pages are the stored ones.
+TEST_P(StoredOutput, TheSampleWithOneCompressionAheadFailingMidRun) {
+    const fs::path sample = fs::path(FOLIVEX_ASSETS_DIR) / "sample.txt";
+    check("sample-14px", sample, 14, win32::WorkAhead::WaitingTasks::AtAWait, 3);
 }
 
 TEST_P(StoredOutput, ABookOf2000Pages) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <random>
 #include <sstream>
 
 #include "MadeLine.h"
@@ -315,6 +316,145 @@ TEST_F(CommandLine, ReflowAndHyphenationReachNotepad) {
     const auto asWritten = pages({});
     EXPECT_LT(pages({"--reflow"}), asWritten);
     EXPECT_LT(pages({"--reflow", "--hyphenate"}), asWritten);
+}
+
+// The page files a run of the document made, with the options given.
+class Reflow : public CommandLine {
+protected:
+    long pages(const fs::path& doc, const std::vector<std::string>& extra, std::string* err = nullptr) {
+        const fs::path out = dir / ("out" + std::to_string(runs++));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        if (err != nullptr) *err = o.err;
+        const fs::path media = out / "DCIM" / "100MEDIA";
+        return std::distance(fs::directory_iterator(media), fs::directory_iterator{});
+    }
+    int runs = 0;
+};
+
+const char* const kNothingToJoin = "folivex: --reflow found no hard-wrapped paragraphs to join";
+
+// Some 3500 words of English prose of our own, hard-wrapped at `columns`
+// with every line starting with `margin` (counted in the columns), as
+// manual pages and guides are; paragraphs apart by a blank line or, every
+// third, by a first line indented four more. As a list, each paragraph is
+// an item ("- " after the margin, its next lines two deeper).
+std::string indentedProse(const std::string& margin, int columns, bool list = false) {
+    const std::vector<std::string> sentences = {
+        "The lamp on the desk had burned all night, and the pages of the guide lay open at the chapter on rivers.",
+        "Nobody in the village remembered who had planted the row of pear trees along the northern road.",
+        "A manual page says little about why a command exists, and a great deal about how to call it.",
+        "When the ferry came in late, the passengers walked up the hill in silence, each carrying a small bag.",
+        "She kept a notebook of the weather, one line a day, for eleven years without missing a morning.",
+        "Every option has a short form and a long form, and the long form is easier to remember a year later.",
+        "In winter the harbour froze from the edges inward, and children tested the ice with long sticks.",
+        "A well-known rule of thumb says that a paragraph should hold one thought, though few writers obey it.",
+        "He measured the old wall twice, wrote both numbers down, and then trusted neither of them.",
+        "The map showed a bridge that had fallen into the river forty years before the map was printed.",
+        "Long afterwards, the letters were found in a tin box under the stairs, tied with a blue ribbon.",
+        "Rain came from the west in the afternoon, as it always did in that season, and stopped by dusk.",
+    };
+    std::mt19937 rng(17);
+    std::string text;
+    int words = 0;
+    for (int p = 0; words < 3500; ++p) {
+        const bool deeper = !list && p % 3 == 1;
+        if (p > 0 && !deeper && !list) text += "\n";
+        std::string line = margin + (deeper ? "    " : list ? "- " : "");
+        const std::string next = margin + (list ? "  " : "");
+        bool first = true;
+        for (int n = 2 + static_cast<int>(rng() % 6); n > 0; --n) {
+            std::istringstream in(sentences[rng() % sentences.size()]);
+            for (std::string word; in >> word; ++words, first = false) {
+                if (!first && static_cast<int>(line.size() + 1 + word.size()) > columns) {
+                    text += line + "\n";
+                    line = next + word;
+                } else {
+                    line += (first ? "" : " ") + word;
+                }
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(Reflow, JoinsATextWhoseEveryLineIsIndented) {
+    // Wrapped at 70 columns with a margin of 3 or 7: the margin is no
+    // paragraph start. With 7, whose lines hold fewer words, reflow makes
+    // more than a fifth fewer pages.
+    for (const std::string margin : {"   ", "       "}) {
+        const fs::path doc = dir.write("book.txt", indentedProse(margin, 70));
+        std::string err;
+        const long asWritten = pages(doc, {});
+        const long joined = pages(doc, {"--reflow"}, &err);
+        EXPECT_LT(joined * 10, asWritten * 9) << joined << " of " << asWritten << " pages, margin " << margin.size();
+        if (margin.size() == 7) {
+            EXPECT_LE(joined * 5, asWritten * 4) << joined << " of " << asWritten << " pages";
+        }
+        EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
+    }
+}
+
+TEST_F(Reflow, JoinsTheLinesOfAMarkdownListsItems) {
+    // Each item's next lines two deeper than its "- ", flush or indented,
+    // wrapped at 66 columns: the pages of the same items each on one line,
+    // byte for byte, and more than a fifth fewer than as written.
+    for (const std::string margin : {"", "  "}) {
+        const fs::path doc = dir.write("list.md", indentedProse(margin, 66, true));
+        const fs::path oneLine = dir.write("items.md", indentedProse(margin, 100000, true));
+        std::string err;
+        const long asWritten = pages(doc, {});
+        const int joinedRun = runs;
+        const long joined = pages(doc, {"--reflow"}, &err);
+        EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
+        const int itemsRun = runs;
+        ASSERT_EQ(pages(oneLine, {}), joined);
+        EXPECT_LE(joined * 5, asWritten * 4) << joined << " of " << asWritten << " pages, margin " << margin.size();
+        for (long n = 0; n < joined; ++n) {
+            const std::string name = "B" + std::to_string(10000 + n) + ".jpg";
+            const fs::path media = fs::path("DCIM") / "100MEDIA" / name;
+            const std::string page = slurp(dir / ("out" + std::to_string(joinedRun)) / media);
+            EXPECT_FALSE(page.empty()) << name;
+            EXPECT_EQ(page, slurp(dir / ("out" + std::to_string(itemsRun)) / media))
+                << name << ", margin " << margin.size();
+        }
+    }
+}
+
+TEST_F(Reflow, AnIndentedTextMakesThePagesOfTheSameTextWithoutItsMargin) {
+    // The same lines with and without a margin of 7: joined, the margin is
+    // not shown, so the pages are the same, byte for byte.
+    const std::string plain = indentedProse("", 63);
+    const fs::path flush = dir.write("flush.txt", plain);
+    const fs::path indented = dir.write("indented.txt", indentedProse("       ", 70));
+    const long flushPages = pages(flush, {"--reflow"});
+    const long indentedPages = pages(indented, {"--reflow"});
+    EXPECT_EQ(indentedPages, flushPages);
+    for (long n = 0; n < std::min(flushPages, indentedPages); ++n) {
+        const std::string name = "B" + std::to_string(10000 + n) + ".jpg";
+        EXPECT_EQ(slurp(dir / "out0" / "DCIM" / "100MEDIA" / name), slurp(dir / "out1" / "DCIM" / "100MEDIA" / name))
+            << name;
+    }
+}
+
+TEST_F(Reflow, SaysWhenItFindsNothingToJoinAndTheRunGoesOn) {
+    // Lines of lengths far apart, each a paragraph: nothing is hard-wrapped.
+    std::string text;
+    for (int n : {300, 20, 900, 150, 60, 1200, 450, 90, 30, 700})
+        text += std::string(static_cast<std::size_t>(n), 'x') + "\n";
+    const fs::path doc = dir.write("book.txt", text);
+    std::string err;
+    const long joined = pages(doc, {"--reflow"}, &err);
+    EXPECT_NE(err.find(std::string(kNothingToJoin) + "; the lines stay as they are\n"), std::string::npos) << err;
+    EXPECT_EQ(joined, pages(doc, {}, &err));
+    EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;  // said only with --reflow
+    // A hard-wrapped text has something to join.
+    const fs::path book = dir.write("wrapped.txt", testing_support::hardWrapped(5, 70, 12).text);
+    pages(book, {"--reflow"}, &err);
+    EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
 }
 
 TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {

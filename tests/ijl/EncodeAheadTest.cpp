@@ -59,6 +59,13 @@ protected:
     void saveBottomUp(Dib& dib) {
         work().pixelsSaved(win32::SavedPixels{dib.bytes.data(), dib.width, dib.height, dib.stride(), true, nullptr});
     }
+    // Saved with its rows handed over, as they are in memory: the listener
+    // keeps them as they are, bottom-up.
+    void handOverBottomUp(const Dib& dib) {
+        auto rows = std::make_shared<std::uint8_t[]>(dib.bytes.size());
+        std::copy(dib.bytes.begin(), dib.bytes.end(), rows.get());
+        work().pixelsSaved(win32::SavedPixels{rows.get(), dib.width, dib.height, dib.stride(), true, rows});
+    }
 
     WorkAheadThreads threads_ = WorkAheadThreads::ByCores;
 };
@@ -131,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Page after page: each compression ahead is set up while the page before
 // is being written, for that page's size and quality; a page of another
-// size or quality gets one of its own.
+// size or quality gets one of its own; pages converted in bands of 16 rows
+// (17 of them, or 4) from rows kept as the caller handed them over,
+// bottom-up, as well as from a copy.
 TEST_P(EncodeAheadInEachSetUp, PagesInARowEachGiveTheFileWrittenWithoutWhateverTheirSizeAndQuality) {
     Dib first = toDib(greyPicture(320, 240), 0, true);
     ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
@@ -139,17 +148,23 @@ TEST_P(EncodeAheadInEachSetUp, PagesInARowEachGiveTheFileWrittenWithoutWhateverT
         int width, height;
         unsigned char shift;  // makes each page's pixels its own
         int quality;
-        bool used;  // false: worked out ahead at the quality of the file before
+        bool used;        // false: worked out ahead at the quality of the file before
+        bool handedOver;  // the rows are handed over rather than kept by the caller
     };
-    const Page pages[] = {{320, 240, 0, 90, true},  {320, 240, 17, 90, true}, {320, 240, 101, 75, false},
-                          {320, 240, 33, 75, true}, {160, 96, 5, 75, true},   {160, 96, 9, 75, true},
-                          {50, 30, 3, 75, true}};
+    const Page pages[] = {{320, 240, 0, 90, true, false},    {320, 240, 17, 90, true, true},
+                          {320, 240, 101, 75, false, false}, {320, 240, 33, 75, true, false},
+                          {160, 96, 5, 75, true, false},     {160, 96, 9, 75, true, true},
+                          {480, 272, 7, 75, true, false},    {480, 272, 13, 75, true, true},
+                          {64, 64, 21, 75, true, true},      {50, 30, 3, 75, true, false}};
     unsigned used = 0;
     for (const Page& p : pages) {
         Picture picture = colourPicture(p.width, p.height);
         for (auto& b : picture.bgr) b = static_cast<unsigned char>(b + p.shift);
         Dib saved = toDib(picture, 0, true);
-        saveBottomUp(saved);
+        if (p.handedOver)
+            handOverBottomUp(saved);
+        else
+            saveBottomUp(saved);
         ASSERT_EQ(writeFile("C:\\Work\\page.jpg", saved, p.quality), kIjlOk);
         const std::string page = std::to_string(p.width) + " x " + std::to_string(p.height) + ", " +
                                  std::to_string(p.shift) + ", quality " + std::to_string(p.quality);

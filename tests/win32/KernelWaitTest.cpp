@@ -2,10 +2,15 @@
 // sleeps on an event that the other thread sets, and the kernel runs what
 // programs left for its idle time meanwhile, as its setting says, in their
 // own state.
+#include <sched.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/kernel/Event.h"
 #include "platform/win32/kernel/WorkAhead.h"
@@ -121,9 +126,61 @@ TEST_F(KernelWait, TheThreadSetUpIsTheMachinesSetting) {
     EXPECT_EQ(work().workers(), 1);
     work().setThreads(Threads::TwoWorkers);
     EXPECT_EQ(work().workers(), 2);
-    work().setThreads(Threads::ByCores);
-    EXPECT_GE(work().workers(), 0);
-    EXPECT_LE(work().workers(), 2);
+}
+
+// Left to the cores, the work ahead takes none below two that the process
+// may run on, one with two, two with more. The cases this machine cannot
+// give the test thread are left out; one core it always can.
+TEST_F(KernelWait, LeftToTheCoresTheWorkersFollowTheCoresTheProcessMayRunOn) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) allowed.push_back(cpu);
+    ASSERT_FALSE(allowed.empty());
+    work().setThreads(win32::WorkAhead::Threads::ByCores);
+    const struct {
+        int cores;
+        int workers;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}};
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.cores > static_cast<int>(allowed.size())) continue;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int i = 0; i < c.cores; ++i) CPU_SET(allowed[static_cast<std::size_t>(i)], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(work().workers(), c.workers) << c.cores << " cores";
+        ++tried;
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_GE(tried, 1);
+}
+
+// FOLIVEX_WORK_AHEAD sets a machine's threads from its start: `off` (or
+// `0`), `1`, `2`; anything else, or nothing, leaves them to the cores.
+TEST(WorkAheadSwitch, TheEnvironmentSetsTheThreadsOfAMachineMadeAfter) {
+    using Threads = win32::WorkAhead::Threads;
+    const char* was = std::getenv("FOLIVEX_WORK_AHEAD");
+    const std::optional<std::string> saved = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+    const struct {
+        const char* value;  // nullptr: not set
+        Threads threads;
+    } cases[] = {{"off", Threads::Off},      {"0", Threads::Off},        {"1", Threads::OneWorker},
+                 {"2", Threads::TwoWorkers}, {"3", Threads::ByCores},    {"on", Threads::ByCores},
+                 {"", Threads::ByCores},     {nullptr, Threads::ByCores}};
+    for (const auto& c : cases) {
+        if (c.value != nullptr)
+            setenv("FOLIVEX_WORK_AHEAD", c.value, 1);
+        else
+            unsetenv("FOLIVEX_WORK_AHEAD");
+        const win32::WorkAhead work;
+        EXPECT_EQ(work.threads(), c.threads) << (c.value != nullptr ? c.value : "(not set)");
+    }
+    if (saved)
+        setenv("FOLIVEX_WORK_AHEAD", saved->c_str(), 1);
+    else
+        unsetenv("FOLIVEX_WORK_AHEAD");
 }
 
 }  // namespace
