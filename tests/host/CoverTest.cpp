@@ -73,8 +73,17 @@ double meanDifference(const fs::path& page, const fs::path& picture, const testi
 
 struct Covered {
     const char* book;
-    const char* picture;  // the picture the book was made with
+    const char* picture;           // the picture the book was made with
+    int left, top, width, height;  // where it lies on the page, fitted
 };
+
+// The mean brightness of a part of a picture, 0 to 1.
+double brightness(const fs::path& picture, int left, int top, int width, int height) {
+    const std::string said = output(std::string(kImageMagick) + "convert '" + picture.string() + "' -crop " +
+                                    std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(left) +
+                                    "+" + std::to_string(top) + " -format '%[fx:mean]' info:");
+    return std::stod(said);
+}
 
 class CoverOf : public testing::TestWithParam<Covered> {};
 
@@ -93,6 +102,17 @@ TEST_P(CoverOf, ComesFirstFittedToThePageOnWhiteDatedAStepBeforeThePagesWhichItL
                      cover.string() + "'"),
               "320 240 2x2,1x1,1x1 None");
     EXPECT_LT(meanDifference(cover, kBooks / GetParam().picture, dir), 12.0);
+    // Centred: white margins on two sides (JPEG's ringing aside), the picture between them.
+    const Covered& c = GetParam();
+    const bool tall = c.width < 320;
+    const int margin = tall ? c.left - 2 : c.top - 2;
+    EXPECT_GT(tall ? brightness(cover, 0, 0, margin, 240) : brightness(cover, 0, 0, 320, margin), 0.98);
+    EXPECT_GT(tall ? brightness(cover, 320 - margin, 0, margin, 240) : brightness(cover, 0, 240 - margin, 320, margin),
+              0.98);
+    EXPECT_LT(tall ? brightness(cover, c.left + 2, 0, 4, 240) : brightness(cover, 0, c.top + 2, 320, 4), 0.8);
+    EXPECT_LT(tall ? brightness(cover, c.left + c.width - 6, 0, 4, 240)
+                   : brightness(cover, 0, c.top + c.height - 6, 320, 4),
+              0.8);
     // The cover is no blank page: white alone is far from the picture.
     testing_support::TempDir blank;
     const fs::path white = blank / "white.png";
@@ -122,10 +142,11 @@ TEST_P(CoverOf, ComesFirstFittedToThePageOnWhiteDatedAStepBeforeThePagesWhichItL
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, CoverOf,
-                         testing::Values(Covered{"cover-epub3.epub", "cover-tall.png"},
-                                         Covered{"cover-epub2.epub", "cover-tall.jpg"},
-                                         Covered{"cover.fb2", "cover-wide.gif"},
-                                         Covered{"cover.fb2.zip", "cover-wide.gif"}));
+                         // 240 x 360 fits as 160 x 240; 300 x 200 as 320 x 213.
+                         testing::Values(Covered{"cover-epub3.epub", "cover-tall.png", 80, 0, 160, 240},
+                                         Covered{"cover-epub2.epub", "cover-tall.jpg", 80, 0, 160, 240},
+                                         Covered{"cover.fb2", "cover-wide.gif", 0, 13, 320, 213},
+                                         Covered{"cover.fb2.zip", "cover-wide.gif", 0, 13, 320, 213}));
 
 struct Broken {
     const char* book;

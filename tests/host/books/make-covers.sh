@@ -11,7 +11,8 @@ convert -size 240x360 gradient:'#d02020-#2030b0' -fill '#f0e040' -draw "circle 1
   -fill '#103010' -draw "rectangle 0,300 240,360" "$work/tall.png"
 convert "$work/tall.png" -quality 92 "$work/tall.jpg"
 convert -size 300x200 xc:white -fill '#2060c0' -draw "rectangle 0,0 300,50" -fill '#e0a020' \
-  -draw "rectangle 0,100 300,150" -fill '#208040' -draw "polygon 150,20 270,180 30,180" "$work/wide.gif"
+  -draw "rectangle 0,100 300,150" -fill '#208040' -draw "polygon 150,20 270,180 30,180" \
+  -fill '#402010' -draw "rectangle 0,185 300,200" "$work/wide.gif"
 cp "$work/tall.png" cover-tall.png
 cp "$work/tall.jpg" cover-tall.jpg
 cp "$work/wide.gif" cover-wide.gif
@@ -47,3 +48,5 @@ import zipfile
 with zipfile.ZipFile("cover.fb2.zip", "w", zipfile.ZIP_DEFLATED) as z:
     z.write("cover.fb2", "cover.fb2")
 PY
+# Eight by eight pixels, the right half transparent.
+convert -size 8x8 xc:none -fill '#ff0000' -draw "rectangle 0,0 3,7" half-clear.png
