@@ -10,6 +10,7 @@
 #include "jpeg/mJPEGLibrary.h"
 #include "platform/runtime/App.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/FileSystem.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
@@ -75,6 +76,8 @@ win32::Result<void> writeCoverPage(const SessionConfig& config, const books::Rgb
         resized->PaintPicture(page.hdc(), (pageWidth - fitted.width) / 2, (pageHeight - fitted.height) / 2);
         const std::u16string path = runtime::App::current().path + u"\\DCIM\\100MEDIA\\B0" +
                                     win32::utf8ToUtf16(std::to_string(kCoverPage)) + u".jpg";
+        // The bridge would keep the dates of a cover an earlier run left; this one is new.
+        if (!runtime::Dir(path).empty()) runtime::Kill(path);
         jpeg::WriteJpegFile(page, path, runtime::App::current().pageQuality);
     } catch (const runtime::RuntimeError& e) {
         std::string why = narrow(e.description());

@@ -2,6 +2,7 @@
 // an independent resize of the same picture by ImageMagick.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -173,6 +174,19 @@ INSTANTIATE_TEST_SUITE_P(Books, BrokenCover,
                                          Broken{"bomb-cover.fb2",
                                                 "its picture is 8000 x 8000 pixels, more than a cover may have"},
                                          Broken{"not-base64-cover.fb2", "it is not base64 (a '!' in it)"}));
+
+TEST(Cover, OverAnEarlierRunsCoverIsNewAndDatedAsThisRunsPages) {
+    testing_support::TempDir dir;
+    const fs::path pages = dir / "out" / "DCIM" / "100MEDIA";
+    const fs::path earlier = dir.write("out/DCIM/100MEDIA/B09999.jpg", "an earlier cover");
+    struct ::timeval old[2] = {{978307200, 0}, {978307200, 0}};  // 2001-01-01
+    ASSERT_EQ(::utimes(earlier.c_str(), old), 0);
+    const Outcome o = runFolivex(dir, {(kBooks / "cover-epub2.epub").string(), "--out", (dir / "out").string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(slurp(pages / "B09999.jpg"), "an earlier cover");
+    EXPECT_NEAR(static_cast<double>(modified(pages / "B10000.jpg") - modified(pages / "B09999.jpg")), 3 * 86400.0,
+                60.0);
+}
 
 TEST(Cover, APlainTextOrABookWithoutOneHasNone) {
     for (const char* name : {"lamp.md", "lamp-epub3.epub", "lamp.fb2", "lamp.html"}) {
