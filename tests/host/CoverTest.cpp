@@ -146,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Books, CoverOf,
                          // 240 x 360 fits as 160 x 240; 300 x 200 as 320 x 213.
                          testing::Values(Covered{"cover-epub3.epub", "cover-tall.png", 80, 0, 160, 240},
                                          Covered{"cover-epub2.epub", "cover-tall.jpg", 80, 0, 160, 240},
+                                         Covered{"cover-property-only.epub", "cover-tall.png", 80, 0, 160, 240},
                                          Covered{"cover.fb2", "cover-wide.gif", 0, 13, 320, 213},
                                          Covered{"cover.fb2.zip", "cover-wide.gif", 0, 13, 320, 213}));
 
@@ -171,6 +172,7 @@ TEST_P(BrokenCover, IsToldNamingTheBookAndTheBookIsMadeWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(Books, BrokenCover,
                          testing::Values(Broken{"cut-cover.epub", "EPUB/media/cover-tall.png, its PNG is broken"},
+                                         Broken{"missing-cover.epub", "its cover EPUB/media/cover-tall.png is missing"},
                                          Broken{"bomb-cover.fb2",
                                                 "its picture is 8000 x 8000 pixels, more than a cover may have"},
                                          Broken{"not-base64-cover.fb2", "it is not base64 (a '!' in it)"}));

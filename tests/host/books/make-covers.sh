@@ -50,3 +50,23 @@ with zipfile.ZipFile("cover.fb2.zip", "w", zipfile.ZIP_DEFLATED) as z:
 PY
 # Eight by eight pixels, the right half transparent.
 convert -size 8x8 xc:none -fill '#ff0000' -draw "rectangle 0,0 3,7" half-clear.png
+python3 - <<'PY'
+import re, zipfile
+# The EPUB 3 whose package marks its cover only by properties="cover-image",
+# and one whose cover file is gone from the zip.
+src = zipfile.ZipFile("cover-epub3.epub")
+def repack(name, opf=None, skip=()):
+    with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as z:
+        for info in src.infolist():
+            if info.filename in skip:
+                continue
+            data = src.read(info.filename)
+            if opf and info.filename.endswith(".opf"):
+                data = opf(data.decode()).encode()
+            # A fresh entry: writestr would change the source's own record.
+            entry = zipfile.ZipInfo(info.filename, info.date_time)
+            entry.compress_type = info.compress_type
+            z.writestr(entry, data)
+repack("cover-property-only.epub", opf=lambda t: re.sub(r'\s*<meta name="cover"[^>]*/>', "", t))
+repack("missing-cover.epub", skip=("EPUB/media/cover-tall.png",))
+PY
