@@ -142,7 +142,7 @@ TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
                              "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
                              "(default: the current folder)\n", "(default: the bundled sample)\n",
                              "  --                  the end of the options", "  --volumes  ", "  --clean  ",
-                             "  --gui  ", "  -h, --help  ", "  --version  "})
+                             "  --no-cover  ", "  --gui  ", "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 
