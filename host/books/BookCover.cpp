@@ -55,6 +55,8 @@ win32::Result<std::optional<CoverBytes>> fb2Cover(XmlStream& stream) {
         } else if (type == kEndElementNode) {
             const std::string_view name = stream.localName();
             if (name == "coverpage") inCoverpage = false;
+            // The coverpage is in the description: without one, the rest of the book need not be read.
+            if (name == "description" && wanted.empty()) return std::optional<CoverBytes>();
             if (name == "binary" && collecting != nullptr) {
                 auto bytes = decodeBase64(text, kCoverBytes);
                 if (!bytes) return win32::Failure{"its binary " + wanted + ": " + bytes.error()};
