@@ -84,6 +84,8 @@ int runFolivex(int argc, char** argv) {
     }
 
     config.notepad.reflow = options->reflow;
+    config.notepad.pageBreaks = options->chapters;
+    config.notepad.pageNumbers.shown = options->pageNumbers;
     config.notepad.hyphenate = options->hyphenate;
     if (const auto patterns = host::checkHyphenation(config.notepad); !patterns) {
         std::cerr << "folivex: --hyphenate: " << patterns.error() << "\n";
@@ -102,6 +104,8 @@ int runFolivex(int argc, char** argv) {
     } else if (*text) {
         config.document = **text;
         config.notepad.encoding = "UTF-8";
+        // Its chapters stand after form feeds: each starts a page.
+        config.notepad.pageBreaks = true;
     }
     const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
     if (!encoding) {
@@ -211,6 +215,7 @@ int runFolivex(int argc, char** argv) {
         gui.screenPng = options->screenPng;
         gui.documentName = names.document;
         gui.plannedPages = host::runPlannedPages(plan);
+        config.notepad.pageNumbers.total = gui.plannedPages.value_or(0);
         report.planned = gui.plannedPages;
         gui.report = &report;
         host::MissingCharacters missing;

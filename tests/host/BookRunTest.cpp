@@ -30,9 +30,12 @@ struct Outcome {
     double seconds = 0;
 };
 
-Outcome runFolivex(const fs::path& document, const fs::path& out, const testing_support::TempDir& dir) {
+Outcome runFolivex(const fs::path& document, const fs::path& out, const testing_support::TempDir& dir,
+                   const std::vector<std::string>& options = {}) {
     const auto start = std::chrono::steady_clock::now();
-    Child child({document.string(), "--out", out.string()}, dir / "stdout", dir / "stderr");
+    std::vector<std::string> args{document.string(), "--out", out.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    Child child(args, dir / "stdout", dir / "stderr");
     Outcome r;
     r.status = child.wait(std::chrono::seconds(120)).value_or(-999);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -165,7 +168,7 @@ TEST(BookRun, NoExternalEntityOrDtdIsLoadedFromAFileOrTheNetwork) {
     ::close(listener);
 }
 
-TEST(BookRun, ABookGivesThePagesOfItsTextAndItsOwnName) {
+TEST(BookRun, ABookGivesThePagesOfItsTextWithItsChaptersOnNewPagesAndItsOwnName) {
     testing_support::TempDir dir;
     // The same paragraphs typed as a text, a paragraph per line, the
     // chapters after a form feed.
@@ -177,8 +180,12 @@ TEST(BookRun, ABookGivesThePagesOfItsTextAndItsOwnName) {
                             "</p></title><p>First paragraph of the first chapter, long enough to wrap\n over a few "
                             "lines of the page it is on.</p><p>Second.</p></section><section><title><p>Two</p></title>"
                             "<p>Third &amp; last.</p></section></body></FictionBook>\n";
-    const Outcome want = runFolivex(dir.write("typed.txt", text), dir / "out-typed", dir);
+    // Each chapter starts a page, as a text's chapters do with --chapters.
+    const Outcome want = runFolivex(dir.write("typed.txt", text), dir / "out-typed", dir, {"--chapters"});
     ASSERT_EQ(want.status, 0) << want.err;
+    const Outcome runOn = runFolivex(dir / "typed.txt", dir / "out-run-on", dir);
+    ASSERT_EQ(runOn.status, 0) << runOn.err;
+    EXPECT_GT(want.pages.size(), runOn.pages.size()) << "the chapters start no page of their own";
     const Outcome got = runFolivex(dir.write("book.fb2", fb2), dir / "out-book", dir);
     ASSERT_EQ(got.status, 0) << got.err;
     ASSERT_GE(want.pages.size(), 2u);
