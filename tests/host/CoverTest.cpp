@@ -190,6 +190,37 @@ TEST(Cover, OverAnEarlierRunsCoverIsNewAndDatedAsThisRunsPages) {
                 60.0);
 }
 
+TEST(Cover, OfABookInVolumesIsTheFirstVolumesFirstFileOnly) {
+    testing_support::TempDir dir;
+    // The EPUB 3 with its first chapter made long enough for two volumes, by Python's zipfile.
+    const fs::path book = dir / "long.epub";
+    const std::string repack =
+        "python3 - '" + (kBooks / "cover-epub3.epub").string() + "' '" + book.string() +
+        "' <<'PY'\n"
+        "import sys, zipfile\n"
+        "src = zipfile.ZipFile(sys.argv[1])\n"
+        "words = 'lamp bridge street evening stair fire glass rain letter light river window'.split()\n"
+        "body = ''.join('<p>%s</p>\\n' % ' '.join(words[(i + k) % 12] for k in range(60)) for i in range(3600))\n"
+        "chapter = \"<html xmlns='http://www.w3.org/1999/xhtml'><body>\" + body + '</body></html>'\n"
+        "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for info in src.infolist():\n"
+        "        data = chapter.encode() if info.filename == 'EPUB/text/ch001.xhtml' else src.read(info.filename)\n"
+        "        entry = zipfile.ZipInfo(info.filename, info.date_time)\n"
+        "        entry.compress_type = info.compress_type\n"
+        "        z.writestr(entry, data)\n"
+        "PY";
+    ASSERT_EQ(std::system(repack.c_str()), 0);
+    const Outcome o = runFolivex(dir, {book.string(), "--out", (dir / "out").string(), "--volumes"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const fs::path dcim = dir / "out" / "DCIM";
+    ASSERT_TRUE(fs::exists(dcim / "101MEDIA" / "B10000.jpg")) << o.err;
+    EXPECT_TRUE(fs::exists(dcim / "100MEDIA" / "B09999.jpg"));
+    EXPECT_FALSE(fs::exists(dcim / "101MEDIA" / "B09999.jpg"));
+    EXPECT_NEAR(
+        static_cast<double>(modified(dcim / "100MEDIA" / "B10000.jpg") - modified(dcim / "100MEDIA" / "B09999.jpg")),
+        3 * 86400.0, 60.0);
+}
+
 TEST(Cover, APlainTextOrABookWithoutOneHasNone) {
     for (const char* name : {"lamp.md", "lamp-epub3.epub", "lamp.fb2", "lamp.html"}) {
         testing_support::TempDir dir;
