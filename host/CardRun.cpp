@@ -12,6 +12,7 @@
 #include "host/BookRun.h"
 #include "host/CardOutput.h"
 #include "host/CardPlan.h"
+#include "host/CoverPage.h"
 #include "host/EarlierPages.h"
 #include "host/MissingCharacters.h"
 #include "host/OutputLock.h"
@@ -79,8 +80,10 @@ private:
     std::ostream& err_;
     std::vector<CardBook> books_;
     std::vector<std::string> names_;
-    std::vector<fs::path> given_;                     // each book's document as given, made absolute
-    std::vector<std::unique_ptr<BookInput>> inputs_;  // the texts of e-books, kept while the card is made
+    std::vector<fs::path> given_;  // each book's document as given, made absolute
+    std::vector<std::unique_ptr<BookInput>> inputs_;
+    std::vector<std::optional<books::RgbPicture>>
+        covers_;  // each e-book's cover, when it has one  // the texts of e-books, kept while the card is made
     int jobs_ = 1;
     OutputLock lock_;
     FolderLock dcim_;
@@ -124,6 +127,12 @@ int Card::checkDocuments() {
                 err_ << "folivex: " << book.name
                      << ": --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
         }
+        // An e-book's cover is read now, so that one that cannot be is told
+        // before the pages; it is dated a step before its book's first page.
+        std::optional<books::RgbPicture> cover;
+        if (!inputs_.back()->kind().empty() && !options_.noCover) cover = readCover(given, err_);
+        book.filesBefore = cover ? 1 : 0;
+        covers_.push_back(std::move(cover));
         books_.push_back(std::move(book));
         names_.push_back(books_.back().name);
         given_.push_back(given);
@@ -268,6 +277,13 @@ void Card::makeBook(std::size_t k) {
     }
     state.status = runBookAt(config, run, options_.volumes, book.plan, said, book.firstFolder);
     stop::releasePageFolder(held.fd());
+    // The cover goes into the book's first folder once its pages are there.
+    if (state.status == 0 && !state.closedForCard.load() && covers_[k]) {
+        SessionConfig first = config;
+        if (book.inVolumes) first.mediaFolder = volumeMediaFolder(first.outDir, book.firstFolder);
+        if (const auto written = writeCoverPage(first, *covers_[k], book.clockStart); !written)
+            said << "folivex: the cover of " << given_[k] << " was not written: " << written.error() << "\n";
+    }
     if (state.closedForCard.load() && (state.status == 0 || state.status == kStoppedByClose)) {
         state.end = BookState::End::StoppedForCard;
     } else if (state.status != 0) {

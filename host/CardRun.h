@@ -28,6 +28,7 @@ struct CardOptions {
     std::filesystem::path outAsGiven;              // the output folder as the user named it
     bool volumes = false;                          // a long book as volumes, a folder each
     bool clean = false;                            // remove earlier runs' page files from every folder first
+    bool noCover = false;                          // leave e-books' covers out
     int jobs = 0;                                  // books made at the same time; 0: the usable cores
     std::ostream* messages = nullptr;              // each book's message boxes, a line each, its name first
     std::ostream* progress = nullptr;              // the card's progress line, when set

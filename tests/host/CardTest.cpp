@@ -162,6 +162,37 @@ TEST_F(Card, EBooksGoOntoACardAsTheirTextsWithThePagesEachMakesAlone) {
     EXPECT_NE(o.err.find(", from lamp-epub3.epub\n"), std::string::npos) << o.err;
 }
 
+TEST_F(Card, AnEBooksCoverIsItsFolderFirstFileDatedBetweenTheBookBeforeAndItsFirstPage) {
+    const fs::path books = FOLIVEX_BOOKS_DIR;
+    const fs::path text = dir.write("notes.txt", book(5'000));
+    const std::vector<fs::path> docs{text, books / "cover.fb2", books / "cover-epub3.epub"};
+    std::vector<std::string> args;
+    for (const fs::path& doc : docs) args.push_back(doc.string());
+    args.insert(args.end(), {"--out", (dir / "card").string()});
+    const Outcome o = folivex(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    std::int64_t previous = 0;
+    for (std::size_t k = 0; k < docs.size(); ++k) {
+        const fs::path media = dir / "card/DCIM" / (std::to_string(100 + k) + "MEDIA");
+        const Outcome alone = folivex({docs[k].string(), "--out", (dir / ("alone" + std::to_string(k))).string()});
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        const fs::path aloneCover = dir / ("alone" + std::to_string(k)) / "DCIM/100MEDIA/B09999.jpg";
+        ASSERT_EQ(fs::exists(media / "B09999.jpg"), fs::exists(aloneCover)) << media;
+        ASSERT_EQ(fs::exists(aloneCover), k > 0) << "the e-books have covers, the text none";
+        std::vector<fs::path> files;
+        if (k > 0) files.push_back(media / "B09999.jpg");
+        for (const fs::path& page : pagesIn(media)) files.push_back(page);
+        if (k > 0) {
+            EXPECT_EQ(slurp(files.front()), slurp(aloneCover));
+        }
+        for (const fs::path& file : files) {
+            const std::int64_t dated = datedAt(file);
+            EXPECT_GT(dated, previous) << file;
+            previous = dated;
+        }
+    }
+}
+
 TEST_F(Card, ABookInVolumesBetweenTwoOthersTakesItsFoldersInOrder) {
     const fs::path first = dir.write("first.txt", book(6'000));
     const fs::path longBook = dir.write("long.txt", book(1'200'000));
