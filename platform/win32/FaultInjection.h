@@ -21,10 +21,6 @@ struct FaultInjection {
         int error = ENOSPC;
     } write;
 
-    // The next cuts of a spare's bytes left past the end of a new file fail
-    // (as on a failing disk).
-    int failCut = 0;
-
     // Folders and files without the owner's write bit refuse changes the
     // way they refuse an ordinary user, also when the tests run as root.
     bool permissionsBindRoot = false;
