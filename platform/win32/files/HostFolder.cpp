@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,6 +85,16 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 }  // namespace
 
 int openBeneath(int root, const std::string& relative, int& error, bool withoutOpenat2) {
+    // No way beneath a folder climbs out of one on the way, whichever walk
+    // is taken.
+    for (std::size_t at = 0; at <= relative.size();) {
+        const std::size_t end = std::min(relative.find('/', at), relative.size());
+        if (relative.compare(at, end - at, "..") == 0) {
+            error = EXDEV;
+            return -1;
+        }
+        at = end + 1;
+    }
     if (relative.empty()) {
         const int fd = ::dup(root);
         if (fd < 0) error = errno;
@@ -98,6 +109,11 @@ int openBeneath(int root, const std::string& relative, int& error, bool withoutO
     if (errno == ENOSYS || errno == EPERM) return walk(root, relative, error);
     error = errno;
     return -1;
+}
+
+bool HostFolder::Spare::is(const struct stat& st) const {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_dev == device && st.st_ino == inode &&
+           nanosOf(st.st_ctim) == changedNanos && st.st_uid == owner && st.st_gid == group && st.st_size == size;
 }
 
 Stamp Stamp::of(const struct stat& st) {
@@ -211,9 +227,7 @@ int HostFolder::takeSpare(const std::string& name, int access, struct stat& made
         removed(spare.name);
         return -1;
     }
-    const bool same = ::fstat(file, &made) == 0 && S_ISREG(made.st_mode) && made.st_nlink == 1 &&
-                      made.st_dev == spare.device && made.st_ino == spare.inode && made.st_uid == spare.owner &&
-                      made.st_gid == spare.group && made.st_size == spare.size;
+    const bool same = ::fstat(file, &made) == 0 && spare.is(made);
     if (!same) {
         // Not ours any more: whatever has the name stays as it is.
         ::close(file);
@@ -257,7 +271,13 @@ int HostFolder::createOver(const std::string& name, int access, const struct sta
 
 void HostFolder::keepSpare(const std::string& name, const struct stat& replaced) {
     dropSpare();
-    spare_ = Spare{name, replaced.st_dev, replaced.st_ino, replaced.st_uid, replaced.st_gid, replaced.st_size};
+    spare_ = Spare{name,
+                   replaced.st_dev,
+                   replaced.st_ino,
+                   replaced.st_uid,
+                   replaced.st_gid,
+                   replaced.st_size,
+                   nanosOf(replaced.st_ctim)};
 }
 
 void HostFolder::dropSpare() {
@@ -268,8 +288,7 @@ void HostFolder::dropSpare() {
     const int dir = fd(error);
     struct stat st {};
     // Only the very file kept goes, never one put at its name since.
-    if (dir >= 0 && ::fstatat(dir, spare.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == spare.device &&
-        st.st_ino == spare.inode)
+    if (dir >= 0 && ::fstatat(dir, spare.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && spare.is(st))
         ::unlinkat(dir, spare.name.c_str(), 0);
     removed(spare.name);
 }

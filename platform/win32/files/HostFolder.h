@@ -13,8 +13,8 @@
 //   used only while the file's status is that;
 // - one spare: a file a rename replaced, kept hidden for the next new file,
 //   which takes it over only when its descriptor shows the very file kept
-//   (device, inode, one link, owner, size). It saves an inode and its
-//   blocks a page.
+//   (device, inode, change time, one link, owner, size). It saves making an
+//   inode and freeing one a page.
 //
 // A write only ever creates: a new file is made with O_CREAT | O_EXCL (or is
 // the spare, checked), never opened by a name that may lead elsewhere, and
@@ -118,6 +118,10 @@ private:
         uid_t owner = 0;
         gid_t group = 0;
         off_t size = 0;
+        // A removed file's inode number is soon another file's: the change
+        // time tells the two apart.
+        std::int64_t changedNanos = 0;
+        bool is(const struct stat& st) const;
     };
     struct Remembered {
         Stamp stamp;
