@@ -52,47 +52,56 @@ TEST_P(PlantedTemporary, NeitherWritesThroughNorHangsAndLeavesWholePages) {
     for (int i = 0; i < 4096; ++i) outside += static_cast<char>(i * 31 % 251);
     std::ofstream(outsideFile, std::ios::binary) << outside;
 
-    const host::SessionConfig cfg = config(dir.write("book.txt", numberedLines(400)));
-    const fs::path media = cfg.outDir / "DCIM" / "100MEDIA";
-    std::atomic<bool> done{false};
-    std::atomic<int> planted{0};
-    std::thread racer([&] {
-        const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done && std::chrono::steady_clock::now() < stop) {
-            const int next = nextPage(media);
-            for (int k = next; k < next + 2; ++k) {
-                char name[32];
-                std::snprintf(name, sizeof name, "B1%04d.jpg.~new", k);
-                const fs::path at = media / name;
-                const bool made = GetParam() == Plant::HardLink ? ::link(outsideFile.c_str(), at.c_str()) == 0
-                                                                : ::mkfifo(at.c_str(), 0644) == 0;
-                if (made) ++planted;
+    const fs::path book = dir.write("book.txt", numberedLines(3000));
+    // The race is won now and then: several first runs, each into a folder of its own.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt));
+        host::SessionConfig cfg = config(book);
+        cfg.outDir = dir / ("out" + std::to_string(attempt));
+        fs::create_directories(cfg.outDir);
+        const fs::path media = cfg.outDir / "DCIM" / "100MEDIA";
+        std::atomic<bool> done{false};
+        std::atomic<int> planted{0};
+        std::thread racer([&] {
+            const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!done && std::chrono::steady_clock::now() < stop) {
+                // The moment the machine removes a name, it is planted again.
+                const int next = nextPage(media);
+                char names[2][32];
+                for (int k = 0; k < 2; ++k) std::snprintf(names[k], sizeof names[k], "B1%04d.jpg.~new", next + k);
+                for (int i = 0; i < 2000 && !done; ++i) {
+                    for (const char* name : names) {
+                        const fs::path at = media / name;
+                        const bool made = GetParam() == Plant::HardLink ? ::link(outsideFile.c_str(), at.c_str()) == 0
+                                                                        : ::mkfifo(at.c_str(), 0644) == 0;
+                        if (made) ++planted;
+                    }
+                }
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-    });
-    host::HeadlessOptions options;
-    std::ostringstream errors;
-    options.errors = &errors;
-    const RunResult r = run(cfg, options);
-    done = true;
-    racer.join();
+        });
+        host::HeadlessOptions options;
+        std::ostringstream errors;
+        options.errors = &errors;
+        const RunResult r = run(cfg, options);
+        done = true;
+        racer.join();
 
-    EXPECT_GT(planted.load(), 0) << "the racer never planted anything";
-    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-    EXPECT_EQ(bytesOf(outsideFile), outside) << "the file outside was written through";
-    for (const fs::path& page : r.pages) {
-        SCOPED_TRACE(page.string());
-        struct stat st {};
-        ASSERT_EQ(::lstat(page.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode));
-        EXPECT_EQ(st.st_nlink, 1u) << "a page file is someone else's link";
-        const std::string bytes = bytesOf(page);
-        EXPECT_TRUE(isWholeJpeg(bytes) || (page == r.pages.back() && isWholeBitmap(bytes)));
-    }
-    if (r.status != 0) {
-        // A run the racer stopped says which file and why.
-        EXPECT_NE(errors.str().find(".jpg.~new ("), std::string::npos) << errors.str();
+        EXPECT_GT(planted.load(), 0) << "the racer never planted anything";
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_EQ(bytesOf(outsideFile), outside) << "the file outside was written through";
+        for (const fs::path& page : r.pages) {
+            SCOPED_TRACE(page.string());
+            struct stat st {};
+            ASSERT_EQ(::lstat(page.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_nlink, 1u) << "a page file is someone else's link";
+            const std::string bytes = bytesOf(page);
+            EXPECT_TRUE(isWholeJpeg(bytes) || (page == r.pages.back() && isWholeBitmap(bytes)));
+        }
+        if (r.status != 0) {
+            // A run the racer stopped says which file and why.
+            EXPECT_NE(errors.str().find(".jpg.~new ("), std::string::npos) << errors.str();
+        }
     }
 }
 
