@@ -1,6 +1,7 @@
 // The capture run behind the Start button: one page file per screenful of
 // the document shown in Notepad.
 #include "app/Form1.h"
+#include "app/PageBytes.h"
 #include "app/PageConversion.h"
 #include "app/Texts.h"
 #include "platform/runtime/App.h"
@@ -25,9 +26,9 @@ constexpr int kDateStep = 3;
 std::string ansi(const std::u16string& s) { return win32::Machine::current()->codePage().toAnsi(s); }
 
 // Equal lengths alone do not make two pages the same: two different pages
-// can compress to files of one length.
+// can compress to files of one length. A page's own date is not the page.
 bool samePage(const std::u16string& a, const std::u16string& b) {
-    return runtime::ReadAllBytes(a) == runtime::ReadAllBytes(b);
+    return pictureBytes(runtime::ReadAllBytes(a)) == pictureBytes(runtime::ReadAllBytes(b));
 }
 
 // Clears the flag however the run ends.

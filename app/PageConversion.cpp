@@ -3,13 +3,10 @@
 #include "app/Form1.h"
 #include "dib/cDIBSection.h"
 #include "jpeg/mJPEGLibrary.h"
+#include "platform/runtime/App.h"
 #include "platform/runtime/Picture.h"
 
 namespace app {
-
-namespace {
-constexpr std::int32_t kPageQuality = 90;
-}
 
 PageConverter::PageConverter() : dib_(std::make_shared<dib::cDIBSection>()) {}
 
@@ -19,7 +16,7 @@ void PageConverter::convert(Form1& form, const std::u16string& pagePath) {
     form.Picture2.Cls();
     form.Picture2.setPicture(runtime::LoadPicture(pagePath));
     dib_->CreateFromPicture(form.Picture2.picture());
-    jpeg::WriteJpegFile(*dib_, pagePath, kPageQuality);
+    jpeg::WriteJpegFile(*dib_, pagePath, runtime::App::current().pageQuality);
 }
 
 }  // namespace app

@@ -7,28 +7,31 @@
 //   build-rel/bench/page_cost_bench --benchmark_repetitions=5
 //
 // Each iteration runs all three; the counters are the medians of the
-// iterations: microseconds per page, the two runs' ratios to the bare
-// encode, and system calls per page (from the run's first page to its end).
+// iterations: wall and CPU microseconds per page (the CPU time of every
+// thread of the process), the two runs' ratios to the bare encode, and
+// system calls per page (from the run's first page to its end) where the
+// kernel's syscall tracepoint can be opened; the label says which. Without
+// tracefs there is no count here: bench/whole-run.py counts a whole
+// process's calls with strace.
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BarePages.h"
 #include "SystemCalls.h"
 #include "app/Form1.h"
 #include "bench/Scratch.h"
 #include "host/HeadlessRun.h"
-#include "platform/runtime/Picture.h"
-#include "platform/win32/gdi32.h"
-#include "platform/win32/user32.h"
 
 namespace {
 
@@ -65,8 +68,9 @@ host::SessionConfig configFor(const fs::path& outDir) {
 
 struct RunCost {
     double seconds = 0;
+    double cpu = 0;  // CPU seconds of every thread of the process, the run's own and its workers
     int pages = 0;
-    std::uint64_t systemCalls = 0;  // from the first yield with a page made to the end
+    std::optional<std::uint64_t> systemCalls;  // from the first yield with a page made to the end
 };
 
 // One whole run; `onPage` sees the form after each page is made.
@@ -79,7 +83,7 @@ RunCost timedRun(const host::SessionConfig& config, const bench_support::SystemC
     options.errors = &quiet;
     options.clockStart = kStartTicks;
     std::int32_t seen = 0;
-    std::uint64_t callsAtFirstPage = 0;
+    std::optional<std::uint64_t> callsAtFirstPage;
     options.onYield = [&](win32::Machine&, app::Form1& form) {
         if (form.lastPageIndex() == 0 || form.lastPageIndex() == seen) return;
         if (seen == 0) callsAtFirstPage = calls.count();
@@ -87,62 +91,19 @@ RunCost timedRun(const host::SessionConfig& config, const bench_support::SystemC
         ++cost.pages;
         onPage(form);
     };
-    options.atEnd = [&](win32::Machine&, app::Form1&) { cost.systemCalls = calls.count() - callsAtFirstPage; };
+    options.atEnd = [&](win32::Machine&, app::Form1&) {
+        const std::optional<std::uint64_t> atEnd = calls.count();
+        if (atEnd && callsAtFirstPage) cost.systemCalls = *atEnd - *callsAtFirstPage;
+    };
+    // The workers a run starts have ended when it returns: their time is in
+    // the process's.
+    const double cpuBefore = bench_support::cpuSeconds(RUSAGE_SELF);
     const auto start = Clock::now();
     const int status = host::runHeadless(config, options);
     cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    cost.cpu = bench_support::cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (status != 0) cost.pages = 0;
     return cost;
-}
-
-// A page as the codec saw it: 24-bit, bottom-up rows of `stride` bytes.
-struct Bgr {
-    int width = 0, height = 0, stride = 0;
-    std::vector<unsigned char> bytes;
-};
-
-// The canvas's picture after a page is made is the page loaded back from
-// its bitmap file: the pixels the run encodes.
-Bgr pixelsOf(const app::Form1& form) {
-    Bgr page;
-    const HBITMAP bitmap = form.Picture2.picture()->Handle();
-    BITMAP info{};
-    GetObjectA(bitmap, sizeof info, &info);
-    page.width = info.bmWidth;
-    page.height = info.bmHeight;
-    page.stride = (page.width * 3 + 3) / 4 * 4;
-    page.bytes.resize(static_cast<std::size_t>(page.stride) * static_cast<std::size_t>(page.height));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = page.width;
-    bi.bmiHeader.biHeight = page.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    const HDC screen = GetDC(0);
-    GetDIBits(screen, bitmap, 0, static_cast<UINT>(page.height), page.bytes.data(), &bi, DIB_RGB_COLORS);
-    ReleaseDC(0, screen);
-    return page;
-}
-
-// The pages encoded one after the other by TurboJPEG alone; seconds.
-double bareEncode(const std::vector<Bgr>& pages, std::size_t& bytesOut) {
-    tjhandle tj = tjInitCompress();
-    unsigned long capacity = 0;
-    for (const Bgr& p : pages) capacity = std::max(capacity, tjBufSize(p.width, p.height, TJSAMP_420));
-    unsigned char* out = tjAlloc(static_cast<int>(capacity));
-    bytesOut = 0;
-    const auto start = Clock::now();
-    for (const Bgr& p : pages) {
-        unsigned long size = capacity;
-        tjCompress2(tj, p.bytes.data(), p.width, p.stride, p.height, TJPF_BGR, &out, &size, TJSAMP_420, 90,
-                    TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC);
-        bytesOut += size;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    tjFree(out);
-    tjDestroy(tj);
-    return seconds;
 }
 
 double median(std::vector<double> v) {
@@ -154,14 +115,15 @@ double median(std::vector<double> v) {
 void WholeRunAgainstBareEncode(benchmark::State& state) {
     const bench_support::SystemCalls calls;
     // The pixels of every page, taken once from a run of their own.
-    std::vector<Bgr> pages;
-    timedRun(configFor(scratch() / "capture"), calls, [&](const app::Form1& form) { pages.push_back(pixelsOf(form)); });
+    std::vector<bench_support::BgrPage> pages;
+    timedRun(configFor(scratch() / "capture"), calls,
+             [&](const app::Form1& form) { pages.push_back(bench_support::pixelsOf(form)); });
     if (pages.empty()) {
         state.SkipWithError("the run made no pages");
         return;
     }
 
-    std::vector<double> fresh, earlier, bare, freshCalls, earlierCalls;
+    std::vector<double> fresh, earlier, freshCpu, earlierCpu, bare, bareCpu, freshCalls, earlierCalls;
     std::size_t jpegBytes = 0;
     int pageCount = 0;
     const fs::path out = scratch() / "out";
@@ -177,20 +139,34 @@ void WholeRunAgainstBareEncode(benchmark::State& state) {
         pageCount = first.pages;
         fresh.push_back(first.seconds * 1e6 / first.pages);
         earlier.push_back(second.seconds * 1e6 / second.pages);
-        freshCalls.push_back(static_cast<double>(first.systemCalls) / (first.pages - 1));
-        earlierCalls.push_back(static_cast<double>(second.systemCalls) / (second.pages - 1));
-        bare.push_back(bareEncode(pages, jpegBytes) * 1e6 / static_cast<double>(pages.size()));
+        freshCpu.push_back(first.cpu * 1e6 / first.pages);
+        earlierCpu.push_back(second.cpu * 1e6 / second.pages);
+        if (first.systemCalls && second.systemCalls) {
+            freshCalls.push_back(static_cast<double>(*first.systemCalls) / (first.pages - 1));
+            earlierCalls.push_back(static_cast<double>(*second.systemCalls) / (second.pages - 1));
+        }
+        const bench_support::BareCost encode = bench_support::bareEncode(pages);
+        jpegBytes = encode.bytes;
+        bare.push_back(encode.seconds * 1e6 / static_cast<double>(pages.size()));
+        bareCpu.push_back(encode.cpuSeconds * 1e6 / static_cast<double>(pages.size()));
         state.SetIterationTime(first.seconds);
     }
     const double bareUs = median(bare);
     state.counters["pages"] = pageCount;
     state.counters["fresh_us_per_page"] = median(fresh);
     state.counters["earlier_us_per_page"] = median(earlier);
+    state.counters["fresh_cpu_us_per_page"] = median(freshCpu);
+    state.counters["earlier_cpu_us_per_page"] = median(earlierCpu);
     state.counters["bare_us_per_page"] = bareUs;
+    state.counters["bare_cpu_us_per_page"] = median(bareCpu);
     state.counters["fresh_over_bare"] = median(fresh) / bareUs;
     state.counters["earlier_over_bare"] = median(earlier) / bareUs;
-    state.counters["fresh_syscalls_per_page"] = median(freshCalls);
-    state.counters["earlier_syscalls_per_page"] = median(earlierCalls);
+    state.counters["fresh_cpu_over_bare"] = median(freshCpu) / median(bareCpu);
+    state.counters["earlier_cpu_over_bare"] = median(earlierCpu) / median(bareCpu);
+    if (!freshCalls.empty()) {
+        state.counters["fresh_syscalls_per_page"] = median(freshCalls);
+        state.counters["earlier_syscalls_per_page"] = median(earlierCalls);
+    }
     state.counters["bare_bytes_per_page"] = static_cast<double>(jpegBytes) / static_cast<double>(pages.size());
     state.SetLabel("syscalls: " + calls.what());
 }

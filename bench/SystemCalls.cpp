@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace bench_support {
@@ -21,41 +23,34 @@ long long syscallEntryId() {
     return -1;
 }
 
-std::uint64_t readsAndWrites() {
-    std::ifstream io("/proc/self/io");
-    std::uint64_t total = 0;
-    for (std::string key; io >> key;) {
-        std::uint64_t value = 0;
-        io >> value;
-        if (key == "syscr:" || key == "syscw:") total += value;
-    }
-    return total;
-}
-
 }  // namespace
 
 SystemCalls::SystemCalls() {
     const long long id = syscallEntryId();
-    if (id >= 0) {
-        perf_event_attr attr{};
-        attr.size = sizeof attr;
-        attr.type = PERF_TYPE_TRACEPOINT;
-        attr.config = static_cast<std::uint64_t>(id);
-        attr.inherit = 1;
-        attr.disabled = 0;
-        fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (id < 0) {
+        what_ = "no system-call count: tracefs is not mounted (bench/whole-run.py counts them with strace)";
+        return;
     }
-    what_ = fd_ >= 0 ? "all system calls" : "reads and writes only (/proc/self/io)";
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_TRACEPOINT;
+    attr.config = static_cast<std::uint64_t>(id);
+    attr.inherit = 1;
+    attr.disabled = 0;
+    fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    what_ = fd_ >= 0 ? "all system calls (syscall-entry tracepoint)"
+                     : std::string("no system-call count: the tracepoint cannot be opened (") + std::strerror(errno) +
+                           "; bench/whole-run.py counts them with strace)";
 }
 
 SystemCalls::~SystemCalls() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint64_t SystemCalls::count() const {
-    if (fd_ < 0) return readsAndWrites();
+std::optional<std::uint64_t> SystemCalls::count() const {
+    if (fd_ < 0) return std::nullopt;
     std::uint64_t value = 0;
-    if (::read(fd_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return 0;
+    if (::read(fd_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return std::nullopt;
     return value;
 }
 

@@ -99,8 +99,10 @@ set(CPACK_STRIP_FILES ON)
 # ldconfig; nor does it get a shlibs file, as no other package may link it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-# The binaries install() puts into the package.
+# The binaries install() puts into the package, and the targets that make
+# them and the rest of its files.
 set(packagedBinaries "$<TARGET_FILE:folivex>;$<TARGET_FILE:folivex_win32>;$<TARGET_FILE:ijl11>")
+set(packagedTargets folivex folivex_win32 ijl11 folivex_docs)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake.in @ONLY)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake INPUT ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake.in)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
@@ -122,3 +124,7 @@ set(CPACK_SOURCE_IGNORE_FILES
 # they are read once more: their backslashes have to survive that.
 string(REPLACE "\\" "\\\\" CPACK_SOURCE_IGNORE_FILES "${CPACK_SOURCE_IGNORE_FILES}")
 include(CPack)
+# cpack builds what the package holds and nothing else
+# (CPackProjectConfig.cmake), so installing must not wait for every target:
+# that would build the tests and benchmarks first, one file at a time.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)

@@ -7,8 +7,10 @@
 #include "app/Form1.h"
 #include "host/DocumentWatch.h"
 #include "host/EarlierPages.h"
+#include "host/OutputLock.h"
 #include "host/PageFolders.h"
 #include "host/RunChecks.h"
+#include "host/StopSignals.h"
 #include "host/Volumes.h"
 #include "platform/win32/kernel/Clock.h"
 
@@ -26,16 +28,45 @@ constexpr std::int64_t kPastFatDates = win32::Clock::kUnixEpoch + 4'354'819'200L
 // The page folders the runs of a book write to, and how many page files each.
 std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
     if (!volumes || plan.starts.size() <= 1)
-        return {
-            PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page}};
+        return {PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page,
+                           config.quality}};
     std::vector<PageFolder> runs;
     std::uint64_t left = plan.pages;
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         const std::uint64_t pages = std::min(left, kPagesPerRun);
         left -= pages;
-        runs.push_back(PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages), config.page});
+        runs.push_back(
+            PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages), config.page, config.quality});
     }
     return runs;
+}
+
+// The screenfuls of volume k: every volume but the last is a full run.
+std::uint64_t volumeScreenfuls(const BookPlan& plan, std::size_t k) {
+    return k + 1 < plan.starts.size() ? plan.pagesPerVolume : plan.pages - k * plan.pagesPerVolume;
+}
+
+// The page files all the volumes of the book should make.
+std::uint64_t bookPlannedPages(const BookPlan& plan) {
+    std::uint64_t pages = 0;
+    for (std::size_t k = 0; k < plan.starts.size(); ++k) pages += pagesForScreenfuls(volumeScreenfuls(plan, k));
+    return pages;
+}
+
+// Volume k's place in the book: its pages counted on from those the volumes
+// before made, its share of the document from where its part starts.
+BookPlace volumePlace(const BookPlan& plan, std::size_t k, std::uint64_t pagesBefore) {
+    BookPlace place;
+    place.pagesBefore = pagesBefore;
+    place.pages = bookPlannedPages(plan);
+    place.volume = k;
+    place.volumes = plan.starts.size();
+    const auto whole = static_cast<double>(plan.ends.back() - plan.starts.front());
+    if (whole > 0) {
+        place.shareBefore = static_cast<double>(plan.starts[k] - plan.starts.front()) / whole;
+        place.shareOfPart = static_cast<double>(plan.ends[k] - plan.starts[k]) / whole;
+    }
+    return place;
 }
 
 }  // namespace
@@ -58,7 +89,9 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
     }
     if (longBook && volumes) {
         if (const auto fits = checkVolumes(plan.starts.size()); !fits) {
-            err << "folivex: the book needs " << plan.pages << " pages: " << fits.error() << "\n";
+            // Counting stopped past the last volume DCIM numbers.
+            err << "folivex: the book needs " << (plan.counted ? "" : "more than ") << plan.pages
+                << " pages: " << (plan.counted ? "" : "at least ") << fits.error() << "\n";
             return 2;
         }
         err << "folivex: the book needs " << plan.pages << " pages and a run stops at " << kPagesPerRun
@@ -88,11 +121,11 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     };
     SessionConfig planned = config;
     planned.documentStamp = plan.stamp;
-    // A count that stopped at one run's worth still says what the run makes.
-    const bool known = plan.counted || plan.pages >= kPagesPerRun;
     if (!volumes || plan.starts.size() <= 1) {
         if (!unchanged()) return 1;
-        const RunChecks checks{known ? std::optional(pagesForScreenfuls(plan.pages)) : std::nullopt, clean};
+        const RunChecks checks{runPlannedPages(plan), clean};
+        run.place.pages = checks.plannedPages;
+        if (run.report != nullptr) run.report->planned = checks.plannedPages;
         return runChecked(planned, run, checks, err);
     }
 
@@ -105,40 +138,64 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         kPastFatDates)
         err << "folivex: the book's last pages are dated after 2107, which a FAT memory card cannot keep; "
                "copied onto one, they will not sort by date\n";
+    if (run.report != nullptr) run.report->planned = bookPlannedPages(plan);
+    std::uint64_t pagesBefore = 0;
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
         SessionConfig volume = planned;
         volume.mediaFolder = volumeMediaFolder(config.outDir, k);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
-        std::error_code ec;
-        fs::create_directories(volume.mediaFolder, ec);
-        if (ec) {
-            err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.mediaFolder << ": "
-                << ec.message() << "\n";
-            return 2;
+        // The volume's folder is locked while its run writes into it, as
+        // the book's DCIM is for the whole book.
+        FolderLock held;
+        if (options.dcim != nullptr) {
+            auto taken =
+                FolderLock::take(options.dcim->fd(), volumeFolderName(k), options.dcim->path() / volumeFolderName(k));
+            if (!taken) {
+                err << "folivex: volume " << k + 1 << ": " << taken.error() << "\n";
+                return 2;
+            }
+            held = std::move(*taken);
+            volume.mediaFolder = held.path();
+        } else {
+            std::error_code ec;
+            fs::create_directories(volume.mediaFolder, ec);
+            if (ec) {
+                err << "folivex: cannot make the folder of volume " << k + 1 << ", " << volume.mediaFolder << ": "
+                    << ec.message() << "\n";
+                return 2;
+            }
         }
         HeadlessOptions volumeRun = run;
+        if (held.fd() >= 0) {
+            volumeRun.pageFolder = &held;
+            stop::holdPageFolder(held.fd());
+        }
         volumeRun.clockStart = clockStart;
         std::int32_t lastPage = 0;
         volumeRun.atEnd = [&](win32::Machine& machine, app::Form1& form) {
             lastPage = form.lastPageIndex();
             if (run.atEnd) run.atEnd(machine, form);
         };
-        if (options.progress != nullptr)
-            *options.progress << "volume " << k + 1 << " of " << plan.starts.size() << "\n";
         // Every volume but the last is a full run.
-        const std::uint64_t screenfuls =
-            k + 1 < plan.starts.size() ? plan.pagesPerVolume : plan.pages - k * plan.pagesPerVolume;
-        if (const int status = runChecked(volume, volumeRun, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
-            status != 0)
-            return status;
+        const std::uint64_t screenfuls = volumeScreenfuls(plan, k);
+        volumeRun.place = volumePlace(plan, k, pagesBefore);
+        const int status = runChecked(volume, volumeRun, RunChecks{pagesForScreenfuls(screenfuls), clean}, err);
+        stop::releasePageFolder(held.fd());
+        if (status != 0) return status;
         // Page n of a run is dated 3 (n - 1) days on; the next volume's first, 3 days after this one's last.
         clockStart += static_cast<std::int64_t>(pagesMade(lastPage)) * kDaysBetweenPages * win32::Clock::kTicksPerDay;
+        pagesBefore += pagesMade(lastPage);
     }
     return 0;
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> runPlannedPages(const BookPlan& plan) {
+    if (!plan.counted && plan.pages < kPagesPerRun) return std::nullopt;
+    return pagesForScreenfuls(plan.pages);
+}
 
 int runBook(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
             std::ostream& err, bool clean) {

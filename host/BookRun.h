@@ -2,6 +2,8 @@
 // folder's room checked, and a book longer than one run cut into volumes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 
 #include "host/HeadlessRun.h"
@@ -16,6 +18,10 @@ namespace host {
 // book's plan. A book of more volumes than DCIM can number (999MEDIA is the
 // last folder) is refused.
 int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
+
+// The page files one run of the book makes, when its count tells: a count
+// that stopped at one run's worth still does.
+std::optional<std::uint64_t> runPlannedPages(const BookPlan& plan);
 
 // Runs the book as one run, or as volumes DIR/DCIM/100MEDIA, 101MEDIA ...
 // when asked and needed, each reading its part of the document in place,

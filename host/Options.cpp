@@ -25,11 +25,15 @@ const char kDescription[] = "Turns a plain-text document into numbered JPEG page
 const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
                        "being made is finished first. A second signal ends it at once.\n"
                        "\n"
+                       "The last line on standard error says what the run made: the pages, their\n"
+                       "folder, first and last file, size and document.\n"
+                       "\n"
                        "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
                        "picture that could not be written, 2 for bad usage, a document that cannot\n"
                        "be read, a book of more volumes than DCIM can number, an output folder in\n"
                        "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
-                       "--screen name, or --gui without a display; 128 + N after signal N stopped\n"
+                       "--screen name, or --gui without a display; 3 when the program's window or\n"
+                       "Notepad's was closed before the book's end; 128 + N after signal N stopped\n"
                        "the run.\n";
 
 // Every option's value name in the left column and its default after its
@@ -99,11 +103,21 @@ public:
     }
 };
 
-std::string pixelSizeError(const std::string& value) {
+// Whether `value` is a whole number from `low` to `high`, and nothing else.
+bool wholeNumberIn(const std::string& value, int low, int high) {
     int n = 0;
     const auto r = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= 8 && n <= 32) return {};
+    return !value.empty() && r.ec == std::errc() && r.ptr == value.data() + value.size() && n >= low && n <= high;
+}
+
+std::string pixelSizeError(const std::string& value) {
+    if (wholeNumberIn(value, 8, 32)) return {};
     return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
+}
+
+std::string qualityError(const std::string& value) {
+    if (wholeNumberIn(value, 1, 100)) return {};
+    return "takes a whole number from 1 to 100, not '" + value + "'";
 }
 
 // "480x272" into its two sides, each 64 to 2048; "" or why not.
@@ -121,6 +135,14 @@ std::string pageSizeError(const std::string& value, int* width = nullptr, int* h
     if (height != nullptr) *height = h;
     return {};
 }
+
+// An option of the command line that is followed by a value (not a flag,
+// not the document).
+bool takesValue(const CLI::Option* opt) {
+    return opt != nullptr && !opt->get_positional() && opt->get_type_size() > 0 && !opt->get_lnames().empty();
+}
+
+std::string emptyValue(const std::string& option) { return option + " needs a value, not an empty one"; }
 
 // The whole command line. Each option is one block: its names, the field it
 // fills, its help, and its default where it has one.
@@ -151,6 +173,12 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
         ->type_name("PIXELS")
         ->default_str(std::to_string(notepadDefaults.pixelSize))
         ->check(CLI::Validator([](std::string& v) { return pixelSizeError(v); }, ""));
+    app->add_option("--quality", o.quality,
+                    "the pages' JPEG quality, 1 to 100: lower makes smaller\n"
+                    "files (60 still reads as well)")
+        ->type_name("N")
+        ->default_str("90")
+        ->check(CLI::Validator([](std::string& v) { return qualityError(v); }, ""));
     app->add_option("--encoding", o.encoding, "the document's encoding, any name iconv knows")
         ->type_name("NAME")
         ->default_str("told from the text: UTF-8, UTF-16, KOI8-R, CP866, CP1251, ISO-8859-5, Latin ...");
@@ -166,6 +194,9 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
                       "101MEDIA, ..., dated on from one volume to the next");
     app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
     app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
+    app->add_flag("--exif", o.exif,
+                  "give every page an Exif block dated as its file, for\n"
+                  "frames that sort pictures by the date they were taken");
     app->add_flag("--clean", o.clean,
                   "before the run, remove the page files an earlier run left\n"
                   "(B + five digits + .jpg, regular files only; nothing else)");
@@ -190,6 +221,16 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string> documents;
     const auto app = makeParser(o, documents);
+    // An empty value is no value, whichever way it is given: the parser
+    // would take the word after "--encoding=" as the value, and an empty
+    // word as the default.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word == "--") break;
+        if (!word.starts_with("--") || !word.ends_with('=')) continue;
+        const std::string name(word.substr(0, word.size() - 1));
+        if (const CLI::Option* opt = app->get_option_no_throw(name); takesValue(opt)) return Failure{emptyValue(name)};
+    }
     // The parser says what is wrong by throwing; past here, it is a Result.
     try {
         app->parse(argc, argv);
@@ -203,6 +244,11 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return Failure{e.what()};
     }
+    for (const CLI::Option* opt : app->get_options()) {
+        if (!takesValue(opt)) continue;
+        for (const std::string& value : opt->results())
+            if (value.empty()) return Failure{emptyValue("--" + opt->get_lnames().front())};
+    }
     // Whatever the parser did not take, but the '--' it keeps, is an option
     // it does not know.
     for (const std::string& extra : app->remaining()) {
@@ -210,6 +256,7 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
         return Failure{"unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')"};
     }
     if (documents.size() > 1) return Failure{"only one document can be given"};
+    if (!documents.empty() && documents.front().empty()) return Failure{"the document's name is empty"};
     if (!documents.empty()) o.document = documents.front();
     return o;
 }

@@ -16,10 +16,12 @@ struct Options {
     std::string encoding;                   // empty: told from the document
     int fontSize = 0;                       // 0: the default
     int pageWidth = 320, pageHeight = 240;  // --page WxH
+    int quality = 90;                       // --quality: the pages' JPEG quality
     bool gui = false;                       // the live window instead of the headless run
     bool volumes = false;                   // a book longer than one run as several runs
     bool clean = false;                     // remove an earlier run's page files before the run
     bool reflow = false;                    // join hard-wrapped lines into paragraphs
+    bool exif = false;                      // pages carry an Exif block with their date
     bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;
     bool version = false;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +97,12 @@ int removeInMediaFolder(int mediaFd) {
 int removeBeneathAppFolder(int appFd) {
     int removed = 0;
     forEachSubfolder(appFd, isDcimName, [&](int dcimFd) {
-        forEachSubfolder(dcimFd, isVolumeMediaName, [&](int mediaFd) { removed += removeInMediaFolder(mediaFd); });
+        forEachSubfolder(dcimFd, isVolumeMediaName, [&](int mediaFd) {
+            // A folder another run holds (reached here through a mount) has
+            // its live temporaries, not left-overs; the lock goes with the descriptor.
+            if (::flock(mediaFd, LOCK_EX | LOCK_NB) != 0) return;
+            removed += removeInMediaFolder(mediaFd);
+        });
     });
     return removed;
 }
@@ -169,5 +175,7 @@ std::optional<fs::path> linkedPageFolder(const fs::path& outDir, std::size_t vol
 }
 
 int removePageTemporaries(int outFd) { return removeBeneathAppFolder(outFd); }
+
+int removeTemporariesIn(int mediaFd) { return removeInMediaFolder(mediaFd); }
 
 }  // namespace host

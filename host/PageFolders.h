@@ -24,9 +24,13 @@ std::filesystem::path volumeMediaFolder(const std::filesystem::path& outDir, std
 std::optional<std::filesystem::path> linkedPageFolder(const std::filesystem::path& outDir, std::size_t volumes);
 
 // Removes the regular files named *.~new in every page folder beneath the
-// output folder `outFd` (every DCIM/1NNMEDIA): what a page write leaves when
-// the process ends in its middle. Follows no link, allocates nothing and is
-// safe in a signal handler. Returns how many it removed.
+// output folder `outFd` (every DCIM/1NNMEDIA) that no run holds locked: what
+// a page write leaves when the process ends in its middle. Follows no link
+// and allocates nothing. Returns how many it removed.
 int removePageTemporaries(int outFd);
+
+// The same in the one page folder `mediaFd`, whoever holds it; safe in a
+// signal handler.
+int removeTemporariesIn(int mediaFd);
 
 }  // namespace host

@@ -14,7 +14,7 @@
 namespace host {
 
 win32::Result<void> writePng(const win32::pixels::Surface& surface, const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return win32::Failure{std::strerror(errno)};
     win32::Result<void> written = writePng(surface, fd);
     if (!written) std::filesystem::remove(path);

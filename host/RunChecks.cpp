@@ -6,14 +6,18 @@
 
 #include "app/Form1.h"
 #include "host/EarlierPages.h"
+#include "host/OutputLock.h"
+#include "host/PageCheck.h"
+#include "host/PageFolders.h"
+#include "host/StopSignals.h"
 #include "host/Volumes.h"
 
 namespace host {
 
 namespace {
 constexpr std::int32_t kFirstPage = 10000;
+}  // namespace
 
-// The folder the run's pages go to, when it is there as a folder.
 std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config) {
     if (config.mediaFolder.empty()) return pagesFolder(config.outDir);
     std::error_code ec;
@@ -21,7 +25,6 @@ std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config)
         return std::nullopt;
     return config.mediaFolder;
 }
-}  // namespace
 
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
     return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);
@@ -30,6 +33,8 @@ std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
 std::uint64_t pagesMade(std::int32_t lastPageIndex) {
     return lastPageIndex >= kFirstPage ? static_cast<std::uint64_t>(lastPageIndex - kFirstPage + 1) : 0;
 }
+
+std::uint64_t runPage(const app::Form1& form) { return std::max<std::uint64_t>(pagesMade(form.lastPageIndex()), 1); }
 
 int runChecked(const SessionConfig& config, HeadlessOptions options, const RunChecks& checks, std::ostream& err) {
     if (checks.clean) {
@@ -41,7 +46,18 @@ int runChecked(const SessionConfig& config, HeadlessOptions options, const RunCh
         lastPage = form.lastPageIndex();
         if (atEnd) atEnd(machine, form);
     };
-    const int status = runHeadless(config, options);
+    int status = runHeadless(config, options);
+    // The pages made are still there, whole: nothing from outside took them.
+    // After a failure or a stop, the page being made may be cut short.
+    if (options.pageFolder != nullptr) {
+        // Whatever temporary the run left in its folder is its own (the folder
+        // is locked), also where a folder moved mid-run took it.
+        removeTemporariesIn(options.pageFolder->fd());
+        const bool lastUnfinished = status != 0 || stop::requested() != 0;
+        const std::int32_t checkedTo = lastUnfinished && lastPage > kFirstPage ? lastPage - 1 : lastPage;
+        if (!(lastUnfinished && lastPage == kFirstPage))
+            status = tellPageCheck(checkPages(options.pageFolder->fd(), checkedTo, false), status, err);
+    }
 
     const std::uint64_t made = pagesMade(lastPage);
     if (status == 0 && checks.plannedPages && made != *checks.plannedPages)

@@ -97,7 +97,7 @@ win32::Result<void> checkScreenTarget(const fs::path& screen, const fs::path& do
 
 win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const fs::path& screen) {
     const fs::path place = placeOf(screen);
-    const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dir < 0) return win32::Failure{std::strerror(errno)};
     const std::string name = place.filename().string();
     const std::string temporary = name + win32::files::kTemporarySuffix;
@@ -116,8 +116,8 @@ win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const fs::
             },
         .writeTemporary =
             [&] {
-                const int fd =
-                    ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                const int fd = ::openat(dir, temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
                 if (fd < 0) return failed(std::strerror(errno));
                 if (::fstat(fd, &written) != 0) {
                     ::close(fd);

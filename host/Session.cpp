@@ -1,5 +1,7 @@
 #include "host/Session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/kernel/CodecSettings.h"
 #include "platform/win32/text/Font.h"
 #include "platform/win32/text/FontLocator.h"
 
@@ -57,10 +60,35 @@ win32::Result<std::string> checkDocument(const fs::path& document, const std::st
 
 bool worthSaying(const std::string& encodingName) { return encodingName != "UTF-8" && encodingName != "CP1251"; }
 
+namespace {
+
+// A font file named on the command line is a regular file: a FIFO would
+// hold the font library's read for ever, a device or a folder is no font.
+// Told from the descriptor, opened without waiting for a writer.
+win32::Result<void> checkFontFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return win32::Failure{std::strerror(errno)};
+    struct stat st {};
+    const int got = ::fstat(fd, &st);
+    const int error = errno;
+    ::close(fd);
+    if (got != 0) return win32::Failure{std::strerror(error)};
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return win32::Failure{"it is a folder, not a font file"};
+    if (S_ISFIFO(st.st_mode)) return win32::Failure{"it is a FIFO (a named pipe), not a font file"};
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return win32::Failure{"it is a device, not a font file"};
+    return win32::Failure{"it is not a regular file"};
+}
+
+}  // namespace
+
 win32::Result<void> chooseFont(const std::string& wanted, int pixelSize, SessionConfig& config) {
     config.notepad.pixelSize = pixelSize;
     if (wanted.empty()) return {};
     const bool isFile = win32::text::isFontPath(wanted);
+    if (isFile) {
+        if (const auto regular = checkFontFile(fs::absolute(wanted)); !regular) return regular;
+    }
     const auto font =
         win32::text::openFont(win32::text::FontRequest{isFile ? fs::absolute(wanted).string() : wanted, pixelSize});
     if (!font) return win32::Failure{font.error()};
@@ -98,6 +126,8 @@ void prepareMachine(win32::Machine& machine, const SessionConfig& config) {
     app.exeName = u"folivex";
     app.pageWidth = config.page.width;
     app.pageHeight = config.page.height;
+    app.pageQuality = config.quality;
+    win32::codecSettings(machine).exif = config.exif;
 }
 
 }  // namespace host

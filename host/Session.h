@@ -37,6 +37,8 @@ struct SessionConfig {
     std::filesystem::path fontFile;  // a font file the machine shows in win32::kFontsFolder, or empty
     notepad::Settings notepad;
     notepad::PageSize page;  // the size of the pages the program makes
+    int quality = 90;        // their JPEG quality, 1 to 100
+    bool exif = false;       // and whether they carry an Exif block with their date
 };
 
 // Takes the font asked for on the command line: a fontconfig name or a font

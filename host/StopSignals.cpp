@@ -17,7 +17,12 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Everything the handler touches: set before it can run, or lock-free atomics.
 std::atomic<int> gRequested{0};
-int gOutFd = -1;
+std::atomic<bool> gRunning{false};
+std::atomic<bool> gTold{false};
+
+// The page folders being written into.
+constexpr int kFolderSlots = 8;
+std::atomic<int> gPageFolders[kFolderSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 // Temporaries being written, one slot each, so that runs on several threads
 // each keep their own. The name is set first and the folder last; the folder
@@ -42,14 +47,24 @@ void writeError(const char* text) {
     }
 }
 
+const char* signalName(int sig);
+
 void onStopSignal(int sig) {
     int none = 0;
+    if (!gRunning.load()) {
+        // Before the run: nothing is being made that must be finished.
+        writeError("folivex: stopped by ");
+        writeError(signalName(sig));
+        writeError(" before the first page; no pages were made\n");
+        ::_exit(128 + sig);
+    }
     if (gRequested.compare_exchange_strong(none, sig)) {
         // The run notices at its next yield; nothing else is safe here.
         return;
     }
     // A second signal: no waiting for the page. Only async-signal-safe calls.
-    if (gOutFd >= 0) removePageTemporaries(gOutFd);
+    for (const std::atomic<int>& folder : gPageFolders)
+        if (const int fd = folder.load(); fd >= 0) removeTemporariesIn(fd);
     for (const Watched& w : gWatched) {
         const int dir = w.dir.load();
         const char* name = w.name.load();
@@ -74,8 +89,8 @@ const char* signalName(int sig) {
 
 }  // namespace
 
-void catchSignals(int outFd) {
-    gOutFd = outFd;
+void catchSignals() {
+    ::signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
@@ -86,6 +101,22 @@ void catchSignals(int outFd) {
         struct sigaction old {};
         if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(s, &action, nullptr);
+    }
+}
+
+void runStarts() { gRunning.store(true); }
+
+void holdPageFolder(int fd) {
+    for (std::atomic<int>& slot : gPageFolders) {
+        int none = -1;
+        if (slot.compare_exchange_strong(none, fd)) return;
+    }
+}
+
+void releasePageFolder(int fd) {
+    for (std::atomic<int>& slot : gPageFolders) {
+        int held = fd;
+        if (slot.compare_exchange_strong(held, -1)) return;
     }
 }
 
@@ -119,9 +150,19 @@ void CloseOnStop::poll(HWND form) {
 int stoppedStatus(int status, std::uint64_t pages, const std::filesystem::path& folder, std::ostream& err) {
     const int sig = requested();
     if (sig == 0 || status != 0) return status;
+    gTold.store(true);
     err << "folivex: stopped by " << signalName(sig) << " after " << pages << (pages == 1 ? " page" : " pages")
         << " in " << folder << "\n";
     return 128 + sig;
+}
+
+int untoldStop(int status, std::ostream& err) {
+    const int sig = requested();
+    if (sig == 0 || gTold.load()) return status;
+    gTold.store(true);
+    err << "folivex: " << signalName(sig) << " came after the run had "
+        << (status == 0 ? "made all its pages" : "ended on its own") << "\n";
+    return status == 0 ? 128 + sig : status;
 }
 
 }  // namespace host::stop

@@ -12,10 +12,18 @@
 namespace host::stop {
 
 // Catches the three signals, except those ignored when the program started
-// (as under nohup). `outFd` is the output folder, open for reading: a second
-// signal removes the temporaries in its page folders before the process
-// ends with status 128 + that signal's number.
-void catchSignals(int outFd);
+// (as under nohup), from the start of the program: before the run starts a
+// signal ends the process at once, saying so; after runStarts the first
+// asks the run to stop, and a second removes the temporaries in the page
+// folders held and ends the process, both with status 128 + its number.
+// A file size limit is a failed write (EFBIG), not the end of the process.
+void catchSignals();
+void runStarts();
+
+// A page folder the run writes into, open for reading, whose temporaries a
+// second signal removes; released again before it is closed.
+void holdPageFolder(int fd);
+void releasePageFolder(int fd);
 
 // The signal that asked the run to stop, or 0.
 int requested();
@@ -41,5 +49,10 @@ private:
 // where, and returns 128 + the signal's number. Otherwise, or when the run
 // failed on its own (a status other than 0), returns `status`.
 int stoppedStatus(int status, std::uint64_t pages, const std::filesystem::path& folder, std::ostream& err);
+
+// At the end of the program: a signal that came after the run had ended,
+// or during a run that failed, not told yet, is told on `err`; returns
+// 128 + its number for a status 0, or `status`.
+int untoldStop(int status, std::ostream& err);
 
 }  // namespace host::stop

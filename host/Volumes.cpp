@@ -19,13 +19,35 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A generous size for one 320 x 240 JPEG page of text (dense small text
-// makes about 45 KiB); larger pages take more in proportion to their area.
+// A generous size for one 320 x 240 JPEG page of text at quality 90 (dense
+// small text makes about 45 KiB); larger pages take more in proportion to
+// their area.
 constexpr std::uintmax_t kBytesPerPage = 48 * 1024;
 
-std::uintmax_t jpegBytesFor(const notepad::PageSize& page) {
+// A page's bytes at a quality, in hundredths of its bytes at 90, read off
+// the sample's pages at these qualities and rounded up; in between, on the
+// line that joins two of them.
+struct QualityCost {
+    int quality;
+    std::uintmax_t percent;
+};
+constexpr QualityCost kQualityCost[] = {{1, 15},  {10, 24}, {20, 34}, {30, 41},  {40, 48},  {50, 53},
+                                        {60, 59}, {70, 67}, {80, 78}, {90, 100}, {95, 128}, {100, 193}};
+
+std::uintmax_t percentOfQuality90(int quality) {
+    const QualityCost* hi = std::begin(kQualityCost);
+    while (hi + 1 != std::end(kQualityCost) && hi->quality < quality) ++hi;
+    if (hi == std::begin(kQualityCost) || hi->quality <= quality) return hi->percent;
+    const QualityCost* lo = hi - 1;
+    const auto span = static_cast<std::uintmax_t>(hi->quality - lo->quality);
+    const auto past = static_cast<std::uintmax_t>(quality - lo->quality);
+    return lo->percent + ((hi->percent - lo->percent) * past + span - 1) / span;
+}
+
+std::uintmax_t jpegBytesFor(const notepad::PageSize& page, int quality) {
     const auto area = static_cast<std::uintmax_t>(page.width) * static_cast<std::uintmax_t>(page.height);
-    return (kBytesPerPage * area + 320 * 240 - 1) / (320 * 240);
+    const std::uintmax_t atQuality90 = (kBytesPerPage * area + 320 * 240 - 1) / (320 * 240);
+    return (atQuality90 * percentOfQuality90(quality) + 99) / 100;
 }
 
 // The bitmap a page is first written as.
@@ -89,20 +111,44 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 }
 
 win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
-    const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+    auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
     if (!doc) return win32::Failure{doc.error()};
     BookPlan plan;
+    plan.stamp = doc->fileStamp();
     // The layout measures with the machine's fonts, as Notepad does.
     win32::MachineScope scope;
     prepareMachine(scope.machine(), config);
-    const notepad::Pagination p =
-        notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, countAll);
-    plan.pages = p.pages;
-    plan.counted = p.counted;
-    plan.starts = p.starts;
-    plan.ends = volumeEnds(*doc, p.starts);
-    plan.stamp = doc->fileStamp();
-    plan.change = doc->change();
+    // One volume's worth at a time, each on a mapping of its own from its
+    // first line on, as its run reads it: the bytes counted are let go of
+    // with the mapping, so memory stays flat in the book's size. A book of
+    // more volumes than DCIM numbers is known once the count passes the last.
+    for (;;) {
+        const notepad::Pagination p =
+            notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, false);
+        // Offsets in the part shown, from its first byte; the plan's are the file's.
+        const std::uint64_t base = doc->rangeBegin();
+        const std::vector<std::uint64_t> ends = volumeEnds(*doc, p.starts);
+        plan.pages += p.pages;
+        plan.counted = p.counted;
+        plan.change = doc->change();
+        plan.starts.push_back(base + p.starts.front());
+        plan.ends.push_back(base + ends.front());
+        const bool more = p.starts.size() > 1;  // text after this volume's
+        if (plan.change || !more || !countAll || plan.starts.size() >= kMaxVolumes) {
+            if (more) {
+                plan.starts.push_back(base + p.starts[1]);
+                plan.ends.push_back(base + ends[1]);
+            }
+            break;
+        }
+        auto next = notepad::Document::open(config.document, base + p.starts[1], {}, config.notepad.encoding);
+        if (!next) return win32::Failure{next.error()};
+        // Each mapping is stamped as it is opened: one that is not the file
+        // counted so far means the book changed between two volumes.
+        plan.change = notepad::changeBetween(plan.stamp, next->fileStamp());
+        if (plan.change) break;
+        doc = std::move(next);
+    }
     return plan;
 }
 
@@ -120,6 +166,7 @@ win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpa
         std::uint64_t files = 0;
         std::uintmax_t replaced = 0;
         notepad::PageSize page;
+        int quality = 90;
     };
     std::map<std::uint64_t, Need> byDevice;
     for (const PageFolder& run : runs) {
@@ -132,13 +179,14 @@ win32::Result<void> checkRoom(const std::vector<PageFolder>& runs, const FreeSpa
         if (need.probe.empty()) need.probe = probe;
         need.files += run.files;
         need.page = run.page;
+        need.quality = run.quality;
         need.replaced += replacedBytes(media, run.files);
     }
     for (const auto& [device, need] : byDevice) {
         const win32::Result<std::uintmax_t> free = freeSpace(need.probe);
         if (!free) return win32::Failure{"cannot tell its free space: " + free.error()};
         // Pages are written one at a time, each beside the page it replaces.
-        const std::uintmax_t jpeg = jpegBytesFor(need.page);
+        const std::uintmax_t jpeg = jpegBytesFor(need.page, need.quality);
         const std::uintmax_t needed = need.files * jpeg + bitmapBytesFor(need.page) + jpeg;
         if (*free + need.replaced >= needed) continue;
         char text[256];

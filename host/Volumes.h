@@ -53,6 +53,7 @@ struct PageFolder {
     std::filesystem::path mediaFolder;
     std::uint64_t files = 0;
     notepad::PageSize page;  // the pages' size, which their files' sizes follow
+    int quality = 90;        // and their JPEG quality
 };
 
 // Bytes free to the user on the file system holding `folder`, or why they

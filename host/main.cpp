@@ -15,10 +15,13 @@
 #include "host/Options.h"
 #include "host/OutputLock.h"
 #include "host/PageFolders.h"
+#include "host/RunReport.h"
 #include "host/ScreenTarget.h"
 #include "host/Session.h"
+#include "host/StandardStreams.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
+#include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
 
@@ -41,9 +44,17 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// A run's last lines: what it made, and how far a run that a close cut
+// short got. (A stop signal's own line has said how far the run got, and
+// an error is told last.)
+int endOfRun(int status, const host::BookReport& report, const host::ReportNames& names) {
+    if (status == 0 || status == host::kStoppedByClose) host::tellMade(report, names, std::cerr);
+    return status;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int runFolivex(int argc, char** argv) {
     const auto options = host::parseOptions(argc, argv);
     if (!options) return usageError(options.error());
     if (options->help) {
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
     config.document = options->document.empty() ? installation.sampleDocument : options->document;
     config.systemFolder = installation.systemFolder;
     config.page = notepad::PageSize{options->pageWidth, options->pageHeight};
+    config.quality = options->quality;
+    config.exif = options->exif;
     if (const auto font = host::chooseFont(
             options->font, options->fontSize != 0 ? options->fontSize : config.notepad.pixelSize, config);
         !font) {
@@ -83,6 +96,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
+    if (config.notepad.reflow) {
+        const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+        if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
+            std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
+    }
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -129,6 +147,8 @@ int main(int argc, char** argv) {
     host::BookPlan plan;
     if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
         return status;
+    const host::ReportNames names{options->outDir, config.document.filename().string()};
+    host::BookReport report;
     const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
     if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {
         std::cerr << "folivex: the page folder " << *link
@@ -140,10 +160,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!lockOutput()) return 2;
-    host::stop::catchSignals(lock.fd());
+    // DCIM and the page folder are locked by themselves too: another path
+    // (a bind mount) may lead another run to them.
+    auto dcim = host::FolderLock::take(lock.fd(), "DCIM", config.outDir / "DCIM");
+    if (!dcim) {
+        std::cerr << "folivex: " << dcim.error() << "\n";
+        return 2;
+    }
     if (const int left = host::removePageTemporaries(lock.fd()); left > 0)
         std::cerr << "folivex: removed " << left << " unfinished page file" << (left == 1 ? "" : "s")
                   << " (*.~new) that an interrupted run left\n";
+    host::FolderLock media;
+    if (!inVolumes) {
+        auto taken = host::FolderLock::take(dcim->fd(), "100MEDIA", dcim->path() / "100MEDIA");
+        if (!taken) {
+            std::cerr << "folivex: " << taken.error() << "\n";
+            return 2;
+        }
+        media = std::move(*taken);
+        // The machine's page folder is this folder, opened once as the run
+        // starts: pages go on into it wherever it is moved, never into a
+        // folder put in its place, as a volume's do.
+        config.mediaFolder = media.path();
+        host::stop::holdPageFolder(media.fd());
+    }
 
 #if FOLIVEX_HAVE_GUI
     if (window) {
@@ -153,15 +193,20 @@ int main(int argc, char** argv) {
         host::gui::GuiOptions gui;
         gui.messages = &std::cout;
         gui.screenPng = options->screenPng;
+        gui.documentName = names.document;
+        gui.plannedPages = host::runPlannedPages(plan);
+        report.planned = gui.plannedPages;
+        gui.report = &report;
         host::MissingCharacters missing;
         gui.atEnd = [&](win32::Machine& m, app::Form1& form) {
             host::tellEarlierPages(config.outDir, form.lastPageIndex(), std::cerr);
             host::tellLaterFolders(config.outDir, 1, std::cerr);
             missing.collect(m);
         };
+        host::stop::runStarts();
         const int status = host::gui::runGui(config, *window, gui);
         missing.tell(std::cerr);
-        return status;
+        return endOfRun(status, report, names);
     }
 #endif
     host::HeadlessOptions run;
@@ -171,7 +216,19 @@ int main(int argc, char** argv) {
     // Told once for the whole book, after its last volume.
     host::MissingCharacters missing;
     run.atEnd = [&](win32::Machine& m, app::Form1&) { missing.collect(m); };
+    run.report = &report;
+    run.dcim = &*dcim;
+    if (!inVolumes) run.pageFolder = &media;
+    host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     missing.tell(std::cerr);
-    return status;
+    return endOfRun(status, report, names);
+}
+
+int main(int argc, char** argv) {
+    // Before anything can be written or a signal can come.
+    host::standard::setUp();
+    host::stop::catchSignals();
+    const int status = runFolivex(argc, argv);
+    return host::standard::finish(host::stop::untoldStop(status, std::cerr));
 }

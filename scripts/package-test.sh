@@ -86,8 +86,8 @@ file_list() {
 
 step "building the package"
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$top" -B "$build"
-cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/folivex_*.deb
+# cpack builds what the package holds, and nothing else, first.
 (cd "$build" && cpack -G DEB)
 debs=("$build"/folivex_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made no single folivex_*.deb in $build"; fi

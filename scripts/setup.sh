@@ -3,7 +3,7 @@
 # when everything is there already; otherwise uses apt-get (as root, or
 # through sudo).
 #
-#   scripts/setup.sh          the build and the tests
+#   scripts/setup.sh          the build, the tests and the Debian package
 #   scripts/setup.sh --ci     and what CI adds: clang with its sanitizer and
 #                             libFuzzer runtimes, clang-format, clang-tidy
 set -euo pipefail
@@ -24,12 +24,13 @@ packages=(
   libcli11-dev
   libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
-  libjpeg-turbo-progs imagemagick
+  libjpeg-turbo-progs imagemagick libimage-exiftool-perl ffmpeg
   libuchardet-dev
   fonts-inconsolata
   libhyphen-dev
   hyphen-ru
   hyphen-en-us
+  dpkg-dev
 )
 if $ci; then
   packages+=(clang libclang-rt-14-dev clang-format clang-tidy)

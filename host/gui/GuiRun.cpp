@@ -13,8 +13,10 @@
 #include "host/ScreenSize.h"
 #include "host/ScreenTarget.h"
 #include "host/StopSignals.h"
+#include "host/WatchedForm.h"
 #include "host/gui/InputBridge.h"
 #include "host/gui/LiveWindow.h"
+#include "host/gui/WindowTitle.h"
 #include "platform/runtime/Error.h"
 #include "platform/win32/Hooks.h"
 #include "platform/win32/Machine.h"
@@ -47,6 +49,8 @@ public:
         afterPump_ = hooks.afterPump.add([this] {
             drainEvents();
             pollStop();
+            if (form_ != nullptr && form_->loaded()) form_->poll(machine_);
+            showTitle();
             window_.presentThrottled(screen());
         });
         hooks.waitForInput = [this] { waitForEvents(); };
@@ -65,15 +69,16 @@ public:
     LiveLink(const LiveLink&) = delete;
     LiveLink& operator=(const LiveLink&) = delete;
 
-    void setForm(app::Form1* form) {
+    void setForm(WatchedForm* form) {
         form_ = form;
         bridge_.setScreenSize(screen().width(), screen().height());
     }
 
     // The idle loop between yields: block for host events, then pump.
-    void runUntilUnloaded(app::Form1& form) {
+    void runUntilUnloaded(WatchedForm& form) {
         window_.present(screen());
         while (form.loaded()) {
+            showTitle();
             // Between runs the page folder shows only pages: the files kept
             // for reuse during a run go.
             if (!form.running()) machine_.drives().releaseSpares();
@@ -85,6 +90,13 @@ public:
 
 private:
     const win32::pixels::Surface& screen() { return win32::screenOf(machine_); }
+
+    // The document's name, and during a run the page it is at.
+    void showTitle() {
+        std::optional<std::uint64_t> page;
+        if (form_ != nullptr && form_->running()) page = runPage(*form_);
+        window_.setTitle(windowTitle(options_.documentName, page, options_.plannedPages));
+    }
 
     // Waits for at least one host event (or until a pending frame is due)
     // and feeds everything waiting in. True when an event came.
@@ -163,7 +175,7 @@ private:
     const GuiOptions& options_;
     InputBridge bridge_;
     win32::HookId afterPump_ = 0;  // this link's own; the document watch keeps its hook
-    app::Form1* form_ = nullptr;
+    WatchedForm* form_ = nullptr;
     int modalDepth_ = 0;
     bool closePending_ = false;
     bool stopHandled_ = false;
@@ -179,9 +191,10 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
     watchDocument(machine, config.document, std::cerr);
 
     int status = 0;
-    std::int32_t lastPage = 0;
+    std::int32_t lastPage = 0, lastWritten = 0;
+    ClosedWindow closed = ClosedWindow::None;
     {
-        app::Form1 form;
+        WatchedForm form;
         fitScreen(machine, form);
         link.setForm(&form);
         try {
@@ -194,7 +207,9 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             if (!end.detail.empty()) std::fprintf(stderr, "folivex: %s\n", end.detail.c_str());
         }
         link.setForm(nullptr);
-        lastPage = form.lastPageIndex();
+        lastPage = form.lastBookPage();
+        lastWritten = form.lastPageIndex();
+        closed = form.closedMidRun();
         if (options.atEnd) options.atEnd(machine, form);
         if (!options.screenPng.empty()) {
             if (const auto saved = saveScreen(win32::screenOf(machine), options.screenPng); !saved) {
@@ -204,6 +219,13 @@ int runGui(const SessionConfig& config, LiveWindow& window, const GuiOptions& op
             }
         }
     }
+    if (closed == ClosedWindow::Notepad) dropPages(runPagesFolder(config), lastPage, lastWritten);
+    // The latest run's pages, when there was one.
+    if (options.report != nullptr && lastWritten != 0) {
+        options.report->runs.push_back(RunMade{runPagesFolder(config).value_or(runMediaFolder(config)), lastPage});
+        if (closed != ClosedWindow::None && status == 0 && stop::requested() == 0) options.report->closed = closed;
+    }
+    if (status == 0 && stop::requested() == 0 && closed != ClosedWindow::None) return kStoppedByClose;
     return stop::stoppedStatus(status, pagesMade(lastPage), config.outDir / "DCIM" / "100MEDIA", std::cerr);
 }
 

@@ -135,6 +135,12 @@ int LiveWindow::millisecondsToNextFrame() const {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
+void LiveWindow::setTitle(const std::string& title) {
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title_.c_str());
+}
+
 Letterbox LiveWindow::mouseLetterbox() const {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);

@@ -42,6 +42,9 @@ public:
     // Milliseconds until presentThrottled will present again (0: now).
     int millisecondsToNextFrame() const;
 
+    // Shows `title` on the window's title bar, when it is not shown already.
+    void setTitle(const std::string& title);
+
     // Where the screen lies in window coordinates, as mouse events give them.
     Letterbox mouseLetterbox() const;
     int screenWidth() const { return screenWidth_; }
@@ -57,6 +60,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::chrono::steady_clock::time_point lastPresent_{};
     bool pending_ = false;
+    std::string title_ = "Folivex";
 };
 
 }  // namespace host::gui

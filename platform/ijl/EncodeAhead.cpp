@@ -1,10 +1,8 @@
 #include "platform/ijl/EncodeAhead.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -17,26 +15,24 @@
 #include <turbojpeg.h>
 
 #include "platform/ijl/Encoder.h"
+#include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/Event.h"
 #include "platform/win32/kernel/WorkAhead.h"
 
 namespace ijl {
 
 namespace {
 
-void pauseBriefly() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// One machine's worker and the one picture it compresses.
+// One machine's worker (and, with two, its converting thread) and the one
+// picture they compress. Every wait sleeps: the threads on a condition
+// variable or on the band count (a futex, after a few looks), the machine's
+// thread on an event of its kernel.
 class Ahead {
 public:
-    // With a third core to spare, the conversion runs on a thread of its own.
-    explicit Ahead(bool convertApart) {
+    // With two workers, the conversion runs on a thread of its own; with
+    // one, on the machine's thread as the worker compresses.
+    Ahead(win32::Machine& machine, int workers) : machine_(machine) {
         // The threads take no signals: they stay the machine's thread's, in
         // the order they come. They are made with all of them blocked, so
         // that none reaches them before they could block them themselves.
@@ -45,7 +41,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &all, &before);
         try {
             worker_ = std::thread([this] { work(); });
-            if (convertApart && converter_ != nullptr) convertThread_ = std::thread([this] { convertJobs(); });
+            if (workers >= 2 && converter_ != nullptr) convertThread_ = std::thread([this] { convertJobs(); });
         } catch (...) {
             stop();
             pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -62,13 +58,15 @@ public:
 
     void setQuality(int quality) { quality_ = quality; }
 
-    // On the machine's thread: the pixels saved become the next job.
+    // On the machine's thread: the pixels saved become the next job, once
+    // the job before (one that went unused) has ended.
     void saved(const win32::SavedPixels& pixels) {
         if (quality_ == 0 || pixels.rows == nullptr || pixels.width <= 0 || pixels.height <= 0 ||
             pixels.stride < static_cast<std::size_t>(pixels.width) * 3)
             return;
+        win32::waitFor(machine_, quiet_);
         std::unique_lock lock(mutex_);
-        waitFor(lock, kLongWait, [this] { return state_ != State::Running && !convertQueued_ && !converting_; });
+        state_ = State::Idle;
         if (pixels.owner) {
             // Rows nobody writes any more are kept as they are.
             kept_ = pixels.owner;
@@ -77,28 +75,23 @@ public:
             picture_ = BgrPicture{const_cast<unsigned char*>(pixels.rows), pixels.width, pixels.height,
                                   pixels.stride - rowBytes, pixels.bottomUp};
         } else if (!copy(pixels)) {
-            state_ = State::Idle;
             return;
         }
         jobQuality_ = quality_;
+        jobFails_ = win32::FaultInjection::take(machine_.faults().failCompressionAhead);
         planar_ = preparePlanes(pixels.width, pixels.height);
-        bandsReady_ = 0;
+        bandsReady_.store(0, std::memory_order_relaxed);
+        converted_.store(!planar_, std::memory_order_relaxed);
+        convertQueued_ = planar_ && convertThread_.joinable();
         state_ = State::Queued;
+        quiet_.reset();
         lock.unlock();
-        changed_.notify_all();
-        if (!planar_) return;
-        if (convertThread_.joinable()) {
-            lock.lock();
-            convertQueued_ = true;
-            lock.unlock();
-            changed_.notify_all();
-        } else {
-            convertBands();
-        }
+        jobs_.notify_all();
+        if (planar_ && !convertThread_.joinable()) convertBands();
     }
 
     // On the machine's thread: whether the job is the compression of
-    // `picture` at `quality`. A job for other pixels is dropped.
+    // `picture` at `quality`. A job for other pixels ends unused.
     bool match(const BgrPicture& picture, int quality) {
         matched_ = false;
         std::unique_lock lock(mutex_);
@@ -109,28 +102,20 @@ public:
         // The job only reads the pixels kept, and nothing else writes them
         // while it runs: they are compared beside it.
         lock.unlock();
-        const bool same = samePixels(picture, kept);
-        lock.lock();
-        if (!same) {
-            // A job not started yet is dropped; one running ends unused.
-            if (state_ == State::Queued) state_ = State::Idle;
-            return false;
-        }
-        matched_ = true;
-        return true;
+        matched_ = samePixels(picture, kept);
+        return matched_;
     }
 
-    // Whether take() would wait for the matched job.
-    bool busy() const { return matched_ && state_ != State::Done; }
-
-    // The matched job's result, once it is done; false when it failed.
+    // On the machine's thread: the matched job's result, once it is done
+    // (waited for through the machine's kernel); false when it failed.
     bool take(std::vector<unsigned char>& out) {
         if (!matched_) return false;
         matched_ = false;
-        std::unique_lock lock(mutex_);
-        waitFor(lock, kLongWait, [this] { return state_ == State::Done; });
+        win32::waitFor(machine_, quiet_);
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Done) return false;
         state_ = State::Idle;
-        if (status_ != kIjlOk) return false;
+        if (status_ != kIjlOk) return false;  // the bytes of a failed job are never handed over
         out = std::move(result_);
         result_ = {};
         return true;
@@ -157,25 +142,6 @@ private:
         return true;
     }
 
-    // Waits look for a while before they sleep: the other side's next step
-    // is a fraction of a millisecond away, less than what waking a sleeping
-    // thread can take. The state changes under the lock; it is read without.
-    static constexpr std::chrono::microseconds kLongWait{2000};      // the rest of a compression
-    static constexpr std::chrono::microseconds kNextPageWait{1000};  // the worker, for the next page
-    template <class Ready>
-    void waitFor(std::unique_lock<std::mutex>& lock, std::chrono::microseconds look, Ready ready) {
-        if (ready()) return;
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + look;
-        for (unsigned spins = 1; !ready(); ++spins) {
-            pauseBriefly();
-            // The clock is read now and then, not at every look.
-            if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
-        }
-        lock.lock();
-        changed_.wait(lock, ready);
-    }
-
     // Pictures the encoder takes in whole 16-row bands are converted to Y,
     // Cb and Cr first, band after band, while the worker compresses the
     // bands done: the conversion is the library's own, so the data are
@@ -195,6 +161,8 @@ private:
         return true;
     }
 
+    // Converts the job's bands; bandsReady_ counts them, -1 after a failure
+    // or when the worker is stopping. Ends with converted_ set.
     void convertBands() {
         const int pitch = static_cast<int>(picture_.stride());
         int strides[3] = {static_cast<int>(planes_.yStride), static_cast<int>(planes_.cStride),
@@ -205,22 +173,24 @@ private:
                                       planes_.cr + planes_.cStride * static_cast<std::size_t>(band) * 8};
             // A band of rows that run upwards starts in memory at its bottom row.
             const unsigned char* from = picture_.row(picture_.bottomUp ? band * 16 + 15 : band * 16);
-            if (tjEncodeYUVPlanes(converter_, from, picture_.width, pitch, 16, TJPF_BGR, into, strides, TJSAMP_420,
-                                  picture_.bottomUp ? TJFLAG_BOTTOMUP : 0) != 0) {
-                bandsReady_.store(-1, std::memory_order_release);
-                return;
-            }
-            bandsReady_.store(band + 1, std::memory_order_release);
+            const bool failed = stopping_.load(std::memory_order_relaxed) ||
+                                tjEncodeYUVPlanes(converter_, from, picture_.width, pitch, 16, TJPF_BGR, into, strides,
+                                                  TJSAMP_420, picture_.bottomUp ? TJFLAG_BOTTOMUP : 0) != 0;
+            bandsReady_.store(failed ? -1 : band + 1, std::memory_order_release);
+            bandsReady_.notify_all();
+            if (failed) break;
         }
+        converted_.store(true, std::memory_order_release);
+        converted_.notify_all();
     }
 
-    // On the worker: band `band` converted; false when the conversion failed.
+    // On the worker: band `band` converted; false when it never will be.
     bool bandReady(int band) const {
         for (;;) {
             const int ready = bandsReady_.load(std::memory_order_acquire);
-            if (ready < 0 || stopping_) return false;
+            if (ready < 0) return false;
             if (ready > band) return true;
-            pauseBriefly();
+            bandsReady_.wait(ready, std::memory_order_acquire);
         }
     }
 
@@ -236,26 +206,21 @@ private:
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
-        changed_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        jobs_.notify_all();
         if (convertThread_.joinable()) convertThread_.join();
+        if (worker_.joinable()) worker_.join();
     }
 
     void convertJobs() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            waitFor(lock, kNextPageWait, [this] { return stopping_ || convertQueued_; });
-            if (stopping_) {
-                bandsReady_.store(-1, std::memory_order_release);  // a compression waiting for bands gives up
-                return;
-            }
+            jobs_.wait(lock, [this] { return stopping_ || convertQueued_; });
+            if (stopping_ && !convertQueued_) return;
             convertQueued_ = false;
-            converting_ = true;
             lock.unlock();
+            // Stopping, it gives up at once: the worker's wait for bands ends.
             convertBands();
             lock.lock();
-            converting_ = false;
-            changed_.notify_all();
         }
     }
 
@@ -265,24 +230,33 @@ private:
         PlanesCompression compression;
         std::unique_lock lock(mutex_);
         for (;;) {
-            waitFor(lock, kNextPageWait, [this] { return stopping_ || state_ == State::Queued; });
-            if (stopping_) return;
+            jobs_.wait(lock, [this] { return stopping_ || state_ == State::Queued; });
+            if (stopping_) break;
             state_ = State::Running;
             const BgrPicture picture = picture_;
             const int quality = jobQuality_;
             const bool planar = planar_;
+            const bool fails = jobFails_;
             lock.unlock();
             std::vector<unsigned char> result;
             IjlStatus status = kIjlEncoderFailed;
             if (planar)
                 status = compression.compress(
                     planes_, quality, [this](int band) { return bandReady(band); }, result);
+            // The planes and the pixels are the job's until every band is
+            // converted (or the conversion gave up).
+            while (!converted_.load(std::memory_order_acquire)) converted_.wait(false, std::memory_order_acquire);
             if (status != kIjlOk && !stopping_) status = encodeToBuffer(picture, quality, result);
+            if (fails) {
+                // The fault switch: the compression stops half-way.
+                result.resize(result.size() / 2);
+                status = kIjlEncoderFailed;
+            }
             lock.lock();
             result_ = std::move(result);
             status_ = status;
             state_ = State::Done;
-            changed_.notify_all();
+            quiet_.set();
             // Pages come one after another at one size and quality.
             if (planar && !stopping_) {
                 lock.unlock();
@@ -290,29 +264,34 @@ private:
                 lock.lock();
             }
         }
+        // A job queued as the machine let go is dropped.
+        quiet_.set();
     }
 
+    win32::Machine& machine_;
     int quality_ = 0;       // of the last compression into a file; 0 before the first
     bool matched_ = false;  // the job is for the compression asked for now
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<State> state_ = State::Idle;
+    std::condition_variable jobs_;  // a job for the threads, or stopping_
+    // Set while neither thread holds a job: the machine's thread waits on it.
+    win32::Event quiet_{true};
+    State state_ = State::Idle;
     std::atomic<bool> stopping_ = false;
     // The job's pixels: rows kept from the caller, or a copy of them.
     std::shared_ptr<const std::uint8_t[]> kept_;
     std::vector<unsigned char> pixels_;
     BgrPicture picture_;
     // The job's Y, Cb and Cr, converted (by the converting thread, or by the
-    // machine's thread when there is none) as the worker goes; bandsReady_
-    // counts the bands done, -1 after a failure.
+    // machine's thread when there is none) as the worker goes.
     tjhandle converter_ = tjInitCompress();
     bool planar_ = false;
     std::vector<unsigned char> y_, cb_, cr_;
     YccPlanes planes_;
     std::atomic<int> bandsReady_ = 0;
-    std::atomic<bool> convertQueued_ = false;  // for the converting thread, when there is one
-    std::atomic<bool> converting_ = false;
+    std::atomic<bool> converted_ = true;
+    bool convertQueued_ = false;  // for the converting thread, when there is one
     int jobQuality_ = 0;
+    bool jobFails_ = false;
     std::vector<unsigned char> result_;
     IjlStatus status_ = kIjlOk;
     std::thread worker_;  // both started once everything else is made
@@ -322,23 +301,15 @@ private:
 void onSaved(void* context, const win32::SavedPixels& pixels) { static_cast<Ahead*>(context)->saved(pixels); }
 void onRelease(void* context) { delete static_cast<Ahead*>(context); }
 
-// The cores this process may run on.
-int usableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
-
 Ahead* aheadOf(win32::Machine& machine) {
     win32::WorkAhead& work = machine.workAhead();
     if (work.listener().saved == &onSaved) return static_cast<Ahead*>(work.listener().context);
-    // On one core, work ahead would only take turns with the work it is for.
-    static const int cores = usableCores();
-    if (cores < 2) return nullptr;
+    // The machine says how many threads the work ahead may have.
+    const int workers = work.workers();
+    if (workers < 1) return nullptr;
     Ahead* made = nullptr;
     try {
-        made = new Ahead(cores >= 3);
+        made = new Ahead(machine, workers);
     } catch (const std::exception&) {
         return nullptr;  // no thread to be had: everything is compressed in place
     }
@@ -359,15 +330,7 @@ bool encodingAhead(win32::Machine& machine, const BgrPicture& picture, int quali
 bool takeEncodedAhead(win32::Machine& machine, std::vector<unsigned char>& out) {
     win32::WorkAhead& work = machine.workAhead();
     if (work.listener().saved != &onSaved) return false;
-    Ahead& ahead = *static_cast<Ahead*>(work.listener().context);
-    if (work.doesWaitingTasks(ahead.busy())) {
-        // The programs' work left for a wait is done before the wait; the
-        // call's own error code stays.
-        const unsigned long error = machine.lastError();
-        work.waiting();
-        machine.setLastError(error);
-    }
-    const bool taken = ahead.take(out);
+    const bool taken = static_cast<Ahead*>(work.listener().context)->take(out);
     if (taken) work.noteUsed();
     return taken;
 }

@@ -12,8 +12,11 @@
 #include "platform/ijl/Decoder.h"
 #include "platform/ijl/EncodeAhead.h"
 #include "platform/ijl/Encoder.h"
+#include "platform/ijl/ExifBlock.h"
 #include "platform/ijl/FileIo.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CodecSettings.h"
+#include "platform/win32/kernel32.h"
 
 namespace {
 
@@ -124,6 +127,16 @@ IjlStatus readPicture(JPEG_CORE_PROPERTIES& record, bool fromFile) {
     return ijl::decodeJpeg(input.data, color, target);
 }
 
+// The Exif block the machine's owner asked file pictures to carry, dated now
+// by the machine's clock (which the program sets to the picture's date);
+// empty when none was asked for.
+std::vector<unsigned char> exifFor(win32::Machine* machine, const ijl::BgrPicture& picture) {
+    if (machine == nullptr || !win32::codecSettings(*machine).exif) return {};
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return ijl::exifBody(now, picture.width, picture.height);
+}
+
 IjlStatus writePicture(JPEG_CORE_PROPERTIES& record, bool toFile) {
     ijl::BgrPicture source;
     const IjlStatus status = describePixels(record, source);
@@ -141,15 +154,21 @@ IjlStatus writePicture(JPEG_CORE_PROPERTIES& record, bool toFile) {
             return kIjlNullPointer;
         }
         win32::Machine* machine = win32::Machine::current();
+        const std::vector<unsigned char> exif = exifFor(machine, source);
+        const auto withExif = [&exif](IjlStatus encoded, std::vector<unsigned char>& data) {
+            if (encoded != kIjlOk || exif.empty()) return encoded;
+            return ijl::insertAfterJfifHeader(data, exif) ? kIjlOk : kIjlEncoderFailed;
+        };
         if (machine != nullptr && ijl::encodingAhead(*machine, source, record.jquality)) {
             // Being compressed already: the file is opened meanwhile.
             const int quality = record.jquality;
             return ijl::writeWholeFile(record.JPGFile, [&](std::vector<unsigned char>& data) {
-                return ijl::takeEncodedAhead(*machine, data) ? kIjlOk : ijl::encodeToBuffer(source, quality, data);
+                return withExif(
+                    ijl::takeEncodedAhead(*machine, data) ? kIjlOk : ijl::encodeToBuffer(source, quality, data), data);
             });
         }
         std::vector<unsigned char> data;
-        const IjlStatus encoded = ijl::encodeToBuffer(source, record.jquality, data);
+        const IjlStatus encoded = withExif(ijl::encodeToBuffer(source, record.jquality, data), data);
         return encoded != kIjlOk ? encoded : ijl::writeWholeFile(record.JPGFile, data);
     }
     if (record.JPGBytes == nullptr) {

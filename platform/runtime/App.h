@@ -20,6 +20,9 @@ struct App {
     // may ask for another.
     int pageWidth = 320;
     int pageHeight = 240;
+    // The JPEG quality the pages are stored at, 1 to 100; the front end may
+    // ask for another.
+    int pageQuality = 90;
 
     // The application running on `machine`.
     static App& of(win32::Machine& machine);

@@ -12,6 +12,10 @@ struct FaultInjection {
     int failGetDC = 0;
     int failCreateCompatibleDC = 0;
 
+    // The next compressions worked out ahead, on a library's own thread,
+    // fail part-way: they end with an error and half a picture's data.
+    int failCompressionAhead = 0;
+
     // A write that stops part-way, as on a full disk or at a file-size
     // limit: the `file`-th file opened for writing from now on (1 = the
     // next) takes `atByte` bytes, then its write fails with `error`.

@@ -228,7 +228,8 @@ TEST_F(RunFixture, ACloseDuringARunFinishesThePageSetsTheDateBackAndEnds) {
         unloaded = form.unloaded();
     };
     const RunResult r = run(config(doc), options);
-    EXPECT_EQ(r.status, 0);
+    // Before the book's end: the front end's status for a run a close cut short.
+    EXPECT_EQ(r.status, host::kStoppedByClose);
     EXPECT_EQ(r.pages.size(), 3u);
     EXPECT_EQ(r.messages, std::vector<std::string>{kFeedbackMessage});
     EXPECT_TRUE(unloaded);

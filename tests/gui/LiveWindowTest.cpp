@@ -16,6 +16,7 @@
 #include "Process.h"
 #include "XDisplay.h"
 #include "app/Texts.h"
+#include "host/MadeLine.h"
 #include "host/PngWriter.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/kernel/CodePage.h"
@@ -160,6 +161,21 @@ protected:
     }
 
     std::string out() const { return gui_test::slurp(dir / "stdout"); }
+
+    // The window's title as it is now.
+    std::string title() const {
+        const auto now = x->findWindow("Folivex");
+        return now ? x->windowName(now->id) : std::string();
+    }
+
+    // The page files a headless run of `text` makes: what a run of the live window plans.
+    std::size_t pagesOfAWholeRun(const std::string& text) const {
+        const fs::path doc = dir.write("whole/small.txt", text);
+        const std::string cmd = std::string("'") + FOLIVEX_EXE + "' '" + doc.string() + "' --out '" +
+                                (dir / "whole").string() + "' >/dev/null 2>&1 </dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return host_test::madePages(dir / "whole" / "DCIM" / "100MEDIA").count;
+    }
 
     // The box that shows this text, laid out as folivex lays it out.
     static win32::MessageBoxLayout boxFor(const std::u16string& text, UINT style = 0) {
@@ -409,7 +425,8 @@ TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
 
 TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALine) {
     std::string book;
-    for (int i = 1; i <= 2000; ++i) book += "Line " + std::to_string(i) + "\n";
+    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
+    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
     launch(FOLIVEX_EXE, book);
     if (HasFatalFailure()) return;
     waitForForm1();
@@ -434,6 +451,72 @@ TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALin
         EXPECT_EQ(page.substr(0, 2), "\xFF\xD8") << e.path();
         EXPECT_EQ(page.substr(page.size() - 2), "\xFF\xD9") << e.path();
     }
+}
+
+TEST_F(LiveWindow, TheTitleNamesTheDocumentAndDuringARunItsPage) {
+    std::string text;
+    for (int i = 1; i <= 69; ++i) text += "Строка " + std::to_string(i) + "\n";
+    const std::size_t pages = pagesOfAWholeRun(text);
+    ASSERT_GE(pages, 5u);
+    launch(FOLIVEX_EXE, text);
+    if (HasFatalFailure()) return;
+    waitForForm1();
+    if (HasFailure()) return;
+    EXPECT_TRUE(waitUntil([&] { return title() == "small.txt - Folivex"; }, 30s)) << title();
+    clickStart();
+    // The end message is up while the run still is: at its last page.
+    const auto endBox = boxFor(app::texts::kDone);
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kDoneLine, endBox); }, 60s)) << out();
+    const std::string last = "small.txt, page " + std::to_string(pages) + " of " + std::to_string(pages) + " - Folivex";
+    EXPECT_TRUE(waitUntil([&] { return title() == last; }, 30s)) << title();
+    pressKey("Return");
+    EXPECT_TRUE(waitUntil([&] { return title() == "small.txt - Folivex"; }, 30s)) << title();
+    requestClose();
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
+    pressKey("Return");
+    EXPECT_EQ(folivex->waitForExit(30s), std::optional<int>(0));
+}
+
+TEST_F(LiveWindow, ClosingTheWindowMidRunEndsWithStatus3AndSaysHowManyPagesItMade) {
+    std::string book;
+    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
+    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
+    const std::size_t planned = pagesOfAWholeRun(book);
+    ASSERT_GE(planned, 100u);
+    launch(FOLIVEX_EXE, book);
+    if (HasFatalFailure()) return;
+    waitForForm1();
+    if (HasFailure()) return;
+    clickStart();
+    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(media / "B10004.jpg"); }, 60s)) << gui_test::slurp(dir / "stderr");
+    // Mid-run the title says where the run is, of the pages planned.
+    unsigned long page = 0, of = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::sscanf(title().c_str(), "small.txt, page %lu of %lu - Folivex", &page, &of) == 2 && page >= 4;
+        },
+        30s))
+        << title();
+    EXPECT_EQ(of, planned);
+
+    requestClose();
+    ASSERT_TRUE(waitUntil([&] { return boxUp(kFeedbackLine, boxFor(feedback)); }, 30s)) << out();
+    pressKey("Return");
+    const auto status = folivex->waitForExit(30s);
+    ASSERT_TRUE(status) << "folivex did not end";
+    EXPECT_EQ(*status, 3);
+    EXPECT_EQ(out(), kFeedbackLine);
+    // What it made, then how far the book got: the last line.
+    const std::size_t made = host_test::madePages(media).count;
+    ASSERT_GE(made, 5u);
+    ASSERT_LT(made, planned);
+    const std::string err = gui_test::slurp(dir / "stderr");
+    const std::string stopped = "folivex: stopped after " + std::to_string(made) + " of " + std::to_string(planned) +
+                                " pages: the window was closed\n";
+    ASSERT_TRUE(err.ends_with(stopped)) << err;
+    EXPECT_EQ(host_test::beforeMadeLine(err.substr(0, err.size() - stopped.size()), media.string(), media, "small.txt"),
+              "");
 }
 
 }  // namespace

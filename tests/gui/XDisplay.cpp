@@ -20,7 +20,9 @@ int ignoreError(Display*, XErrorEvent*) { return 0; }
 std::optional<Window> search(Display* d, Window w, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(d, w, &name) != 0 && name != nullptr) {
-        const bool same = title == name;
+        const std::string shown = name;
+        const std::string tail = " - " + title;
+        const bool same = shown == title || shown.ends_with(tail);
         XFree(name);
         XWindowAttributes a{};
         if (same && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable) return w;
@@ -54,6 +56,14 @@ std::optional<WindowPlace> XDisplay::findWindow(const std::string& title) {
     Window child = 0;
     if (XTranslateCoordinates(d, *w, root, 0, 0, &x, &y, &child) == 0) return std::nullopt;
     return WindowPlace{*w, x, y, a.width, a.height};
+}
+
+std::string XDisplay::windowName(unsigned long window) {
+    char* name = nullptr;
+    if (XFetchName(dpy(display_), window, &name) == 0 || name == nullptr) return {};
+    std::string shown = name;
+    XFree(name);
+    return shown;
 }
 
 win32::pixels::Surface XDisplay::grab() {

@@ -24,8 +24,11 @@ public:
     XDisplay& operator=(const XDisplay&) = delete;
 
     bool valid() const { return display_ != nullptr; }
-    // A mapped top-level window whose name is exactly `title`.
+    // A mapped top-level window whose name is `title`, or ends in " - "
+    // and `title` (as "notes.txt - Folivex" does for "Folivex").
     std::optional<WindowPlace> findWindow(const std::string& title);
+    // The name of a window, as its title bar shows it.
+    std::string windowName(unsigned long window);
     // The whole root window as a 32-bit surface (B, G, R, X; rows top-down).
     win32::pixels::Surface grab();
     // Sends WM_DELETE_WINDOW, what a close button on the title bar does.

@@ -122,6 +122,22 @@ TEST(Book, WithoutVolumesALongBookIsToldItStopsAt2000) {
     EXPECT_EQ(pagesIn(dir / "out"), 2000u);
 }
 
+// Pages of one line make a book of 1000 volumes from 2 million short lines:
+// counting stops once it passes the 900th volume, and the refusal says so.
+TEST(Book, ABookOfMoreVolumesThanDcimNumbersIsRefusedOnceTheCountPassesTheLast) {
+    testing_support::TempDir dir;
+    std::string lines;
+    for (int i = 0; i < 2'000'000; ++i) lines += "x\n";
+    const fs::path doc = dir.write("long.txt", lines);
+    const Outcome o = runFolivex(
+        dir, {doc.string(), "--page", "64x64", "--font-size", "32", "--volumes", "--out", (dir / "out").string()});
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(o.err,
+              "folivex: the book needs more than 1800000 pages: at least 901 volumes of 2000, and DCIM numbers 900 "
+              "folders at most, 100MEDIA to 999MEDIA\n");
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM"));
+}
+
 TEST(Book, AFolderWithoutRoomForThePagesIsRefusedBeforeAnythingIsWritten) {
     testing_support::TempDir dir;
     const fs::path small = dir / "small";

@@ -1,8 +1,10 @@
 #include "Child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +18,8 @@ namespace host_test {
 
 namespace fs = std::filesystem;
 
-Child::Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err, const fs::path& cwd) {
+Child::Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err, const fs::path& cwd,
+             const ChildSetup& setup) {
     pid_ = ::fork();
     if (pid_ != 0) return;
     // The child: nothing here may return into the test.
@@ -28,11 +31,26 @@ Child::Child(const std::vector<std::string>& args, const fs::path& out, const fs
     ::dup2(in, 0);
     ::dup2(o, 1);
     ::dup2(e, 2);
+    if (setup.stderrFd >= 0) ::dup2(setup.stderrFd, 2);
+    if (setup.closeStdout) ::close(1);
+    if (int ends[2]; setup.stdoutUnread) {
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        ::dup2(ends[1], 1);
+        ::close(ends[1]);
+    }
+    if (setup.fileSizeLimit) {
+        const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (setup.user && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(*setup.user) != 0 || ::setuid(*setup.user) != 0))
+        ::_exit(126);
     // The test's own handling of signals is not the child's.
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(s, SIG_DFL);
     std::vector<char*> argv{const_cast<char*>(FOLIVEX_EXE)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +13,22 @@
 
 namespace host_test {
 
+// What the child's world is besides its arguments: limits and descriptors
+// as a user's shell may leave them.
+struct ChildSetup {
+    bool closeStdout = false;                    // standard output closed (">&-")
+    bool stdoutUnread = false;                   // standard output a pipe no one reads ("| true" once it has ended)
+    int stderrFd = -1;                           // standard error this descriptor, when set, in place of `err`
+    std::optional<std::uint64_t> fileSizeLimit;  // bytes, as "ulimit -f" sets in blocks of 1024
+    std::optional<unsigned> user;                // the user id to run as, when the test runs as root
+};
+
 class Child {
 public:
     // Runs folivex with `args`, standard output and error into `out` and
     // `err`, in the folder `cwd` when one is given.
     Child(const std::vector<std::string>& args, const std::filesystem::path& out, const std::filesystem::path& err,
-          const std::filesystem::path& cwd = {});
+          const std::filesystem::path& cwd = {}, const ChildSetup& setup = {});
     ~Child();  // kills it when it still runs
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

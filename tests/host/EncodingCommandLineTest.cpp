@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MadeLine.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,6 +40,8 @@ protected:
         return o;
     }
 
+    fs::path media() const { return out / "DCIM" / "100MEDIA"; }
+
     fs::path out;
     int runs = 0;
 };
@@ -62,7 +65,7 @@ TEST_F(EncodingCommandLine, TheEncodingIsSaidUnlessItIsUtf8OrTheCodePage) {
         SCOPED_TRACE(c.name);
         const Outcome o = run(c.text, c.options);
         EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.err, c.said);
+        EXPECT_EQ(host_test::beforeMadeLine(o.err, media().string(), media(), "book.txt"), c.said);
     }
 }
 
@@ -82,9 +85,10 @@ TEST_F(EncodingCommandLine, CharactersNoFontHasAreToldOnceAtTheEnd) {
     for (int i = 0; i < 30; ++i) text += "box \xEF\xB7\x90 and \xEF\xB7\x91, Ж\n";
     const Outcome o = run(text, {});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "folivex: 2 characters no font has were shown as boxes: U+FDD0 U+FDD1\n");
+    EXPECT_EQ(host_test::beforeMadeLine(o.err, media().string(), media(), "book.txt"),
+              "folivex: 2 characters no font has were shown as boxes: U+FDD0 U+FDD1\n");
     const Outcome latinFont = run("Жёлтый\n", {"--font", "Inconsolata"});
-    EXPECT_EQ(latinFont.err, "");
+    EXPECT_EQ(host_test::beforeMadeLine(latinFont.err, media().string(), media(), "book.txt"), "");
 }
 
 }  // namespace

@@ -55,66 +55,83 @@ TEST_P(Forms, AreReadAsTheUsualCommandLine) {
     EXPECT_EQ(o->screenPng, e.screenPng);
     EXPECT_EQ(o->font, e.font);
     EXPECT_EQ(o->fontSize, e.fontSize);
+    EXPECT_EQ(o->quality, e.quality);
     EXPECT_EQ(std::tuple(o->volumes, o->clean, o->gui, o->help, o->version),
               std::tuple(e.volumes, e.clean, e.gui, e.help, e.version));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Forms,
-    ::testing::Values(accepted("OutWithEquals", {"book.txt", "--out=pages"},
-                               [](auto& o) {
-                                   o.outDir = "pages";
-                                   o.document = "book.txt";
-                               }),
-                      accepted("ShortOut", {"-o", "pages", "book.txt"},
-                               [](auto& o) {
-                                   o.outDir = "pages";
-                                   o.document = "book.txt";
-                               }),
-                      accepted("ShortOutGlued", {"-opages"}, [](auto& o) { o.outDir = "pages"; }),
-                      accepted("OutThenValue", {"--out", "pages", "book.txt"},
-                               [](auto& o) {
-                                   o.outDir = "pages";
-                                   o.document = "book.txt";
-                               }),
-                      accepted("TheLastOutCounts", {"--out", "a", "--out=b"}, [](auto& o) { o.outDir = "b"; }),
-                      accepted("ValueWithASpace", {"--font", "DejaVu Serif", "--font-size=20"},
-                               [](auto& o) {
-                                   o.font = "DejaVu Serif";
-                                   o.fontSize = 20;
-                               }),
-                      accepted("ScreenWithEquals", {"--screen=shot.png", "--gui"},
-                               [](auto& o) {
-                                   o.screenPng = "shot.png";
-                                   o.gui = true;
-                               }),
-                      accepted("DocumentAfterDashes", {"--out", "p", "--", "-notes.txt"},
-                               [](auto& o) {
-                                   o.outDir = "p";
-                                   o.document = "-notes.txt";
-                               }),
-                      accepted("OptionsAfterDashesAreTheDocument", {"--", "--volumes"},
-                               [](auto& o) { o.document = "--volumes"; }),
-                      accepted("FlagsAnywhere", {"--clean", "book.txt", "--volumes", "-o", "p"},
-                               [](auto& o) {
-                                   o.outDir = "p";
-                                   o.document = "book.txt";
-                                   o.volumes = o.clean = true;
-                               }),
-                      accepted("ShortHelp", {"-h"}, [](auto& o) { o.help = true; }),
-                      accepted("Version", {"--version"}, [](auto& o) { o.version = true; }),
-                      refused("UnknownOption", {"--bogus"}, "unknown option '--bogus'"),
-                      refused("UnknownShortOption", {"-x.txt"}, "unknown option '-x.txt'"),
-                      refused("UnknownOptionWithValue", {"--colour=red", "book.txt"}, "unknown option '--colour=red'"),
-                      refused("MissingValue", {"book.txt", "--out"}, "--out needs a value"),
-                      refused("MissingShortValue", {"-o"}, "--out needs a value"),
-                      refused("EmptyJoinedValue", {"--out="}, "--out needs a value"),
-                      refused("FontSizeOutOfRange", {"--font-size", "99"},
-                              "--font-size: takes a whole number of pixels from 8 to 32, not '99'"),
-                      refused("FontSizeNotANumber", {"--font-size=12px"},
-                              "--font-size: takes a whole number of pixels from 8 to 32, not '12px'"),
-                      refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
-                      refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
+    ::testing::Values(
+        accepted("OutWithEquals", {"book.txt", "--out=pages"},
+                 [](auto& o) {
+                     o.outDir = "pages";
+                     o.document = "book.txt";
+                 }),
+        accepted("ShortOut", {"-o", "pages", "book.txt"},
+                 [](auto& o) {
+                     o.outDir = "pages";
+                     o.document = "book.txt";
+                 }),
+        accepted("ShortOutGlued", {"-opages"}, [](auto& o) { o.outDir = "pages"; }),
+        accepted("OutThenValue", {"--out", "pages", "book.txt"},
+                 [](auto& o) {
+                     o.outDir = "pages";
+                     o.document = "book.txt";
+                 }),
+        accepted("TheLastOutCounts", {"--out", "a", "--out=b"}, [](auto& o) { o.outDir = "b"; }),
+        accepted("ValueWithASpace", {"--font", "DejaVu Serif", "--font-size=20"},
+                 [](auto& o) {
+                     o.font = "DejaVu Serif";
+                     o.fontSize = 20;
+                 }),
+        accepted("ScreenWithEquals", {"--screen=shot.png", "--gui"},
+                 [](auto& o) {
+                     o.screenPng = "shot.png";
+                     o.gui = true;
+                 }),
+        accepted("DocumentAfterDashes", {"--out", "p", "--", "-notes.txt"},
+                 [](auto& o) {
+                     o.outDir = "p";
+                     o.document = "-notes.txt";
+                 }),
+        accepted("OptionsAfterDashesAreTheDocument", {"--", "--volumes"}, [](auto& o) { o.document = "--volumes"; }),
+        accepted("FlagsAnywhere", {"--clean", "book.txt", "--volumes", "-o", "p"},
+                 [](auto& o) {
+                     o.outDir = "p";
+                     o.document = "book.txt";
+                     o.volumes = o.clean = true;
+                 }),
+        accepted("Quality", {"--quality", "60"}, [](auto& o) { o.quality = 60; }),
+        accepted("LowestQuality", {"--quality=1"}, [](auto& o) { o.quality = 1; }),
+        accepted("HighestQuality", {"--quality=100"}, [](auto& o) { o.quality = 100; }),
+        accepted("ShortHelp", {"-h"}, [](auto& o) { o.help = true; }),
+        accepted("Version", {"--version"}, [](auto& o) { o.version = true; }),
+        refused("UnknownOption", {"--bogus"}, "unknown option '--bogus'"),
+        refused("UnknownShortOption", {"-x.txt"}, "unknown option '-x.txt'"),
+        refused("UnknownOptionWithValue", {"--colour=red", "book.txt"}, "unknown option '--colour=red'"),
+        refused("MissingValue", {"book.txt", "--out"}, "--out needs a value"),
+        refused("MissingShortValue", {"-o"}, "--out needs a value"),
+        refused("EmptyJoinedValue", {"--out="}, "--out needs a value"),
+        refused("EmptyJoinedEncoding", {"--encoding=", "book.txt"}, "--encoding needs a value, not an empty one"),
+        refused("EmptyJoinedFont", {"--font=", "DejaVu Serif"}, "--font needs a value, not an empty one"),
+        refused("EmptyJoinedOut", {"--out=", "pages"}, "--out needs a value, not an empty one"),
+        refused("EmptyJoinedPage", {"--page=", "480x272"}, "--page needs a value, not an empty one"),
+        refused("EmptyJoinedFontSize", {"--font-size=", "12"}, "--font-size needs a value, not an empty one"),
+        refused("EmptyWordAsValue", {"--encoding", "", "book.txt"}, "--encoding needs a value, not an empty one"),
+        refused("EmptyDocumentName", {""}, "the document's name is empty"),
+        refused("FontSizeOutOfRange", {"--font-size", "99"},
+                "--font-size: takes a whole number of pixels from 8 to 32, not '99'"),
+        refused("FontSizeNotANumber", {"--font-size=12px"},
+                "--font-size: takes a whole number of pixels from 8 to 32, not '12px'"),
+        refused("QualityZero", {"--quality", "0"}, "--quality: takes a whole number from 1 to 100, not '0'"),
+        refused("QualityPastTheTop", {"--quality=101"}, "--quality: takes a whole number from 1 to 100, not '101'"),
+        refused("QualityNotANumber", {"--quality", "high"},
+                "--quality: takes a whole number from 1 to 100, not 'high'"),
+        refused("QualityWithAFraction", {"--quality", "60.5"},
+                "--quality: takes a whole number from 1 to 100, not '60.5'"),
+        refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
+        refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
     [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
 
 TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
@@ -122,9 +139,10 @@ TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
     EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
     for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
                              "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
-                             "(default: DejaVu Sans)\n", "(default: the current folder)\n",
-                             "(default: the bundled sample)\n", "  --                  the end of the options",
-                             "  --volumes  ", "  --clean  ", "  --gui  ", "  -h, --help  ", "  --version  "})
+                             "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
+                             "(default: the current folder)\n", "(default: the bundled sample)\n",
+                             "  --                  the end of the options", "  --volumes  ", "  --clean  ",
+                             "  --gui  ", "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Child.h"
+#include "MadeLine.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -151,7 +152,29 @@ TEST_F(OutputFolder, UnfinishedPageFilesOfAKilledRunAreRemovedWhenTheNextRunStar
     fs::remove(pages / "folder.~new");
     const Outcome again = run({doc.string(), "--out", out.string()});
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(again.err.empty()) << again.err;
+    EXPECT_EQ(host_test::beforeMadeLine(again.err, pages.string(), pages, "book.txt"), "");
+}
+
+TEST_F(OutputFolder, TheLastLineNamesThePagesTheirFolderAsGivenTheirSizeAndTheDocument) {
+    // The sample, into a folder named relative to the current one, and into the current one.
+    const fs::path work = dir / "work";
+    fs::create_directories(work);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--out", "pages"}, "pages/DCIM/100MEDIA"},
+        {{"--out", "./deep/../pages2/"}, "./deep/../pages2/DCIM/100MEDIA"},
+        {{}, "DCIM/100MEDIA"},
+    };
+    for (const auto& [args, shown] : cases) {
+        SCOPED_TRACE(shown);
+        const Outcome o = run(args, work);
+        EXPECT_EQ(o.status, 0) << o.err;
+        // The program's own messages come first, on standard output, as ever.
+        EXPECT_EQ(o.out, "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
+                         "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
+        const fs::path media = work / fs::path(shown).parent_path().parent_path() / "DCIM" / "100MEDIA";
+        EXPECT_GE(host_test::madePages(media).count, 20u);
+        EXPECT_EQ(host_test::beforeMadeLine(o.err, shown, media, "sample.txt"), "");
+    }
 }
 
 struct ScreenCase {
@@ -309,7 +332,7 @@ TEST_P(EndOfOptions, LetADocumentNameStartWithADash) {
     const Outcome o = run(args, dir.path());
     EXPECT_EQ(o.status, GetParam().status) << o.err;
     if (*GetParam().says == '\0') {
-        EXPECT_TRUE(o.err.empty()) << o.err;
+        EXPECT_EQ(host_test::beforeMadeLine(o.err, pages.string(), pages, "-x.txt"), "");
         EXPECT_EQ(host_test::pageKind(pages / "B10000.jpg"), PageKind::Jpeg);
     } else {
         EXPECT_NE(o.err.find(GetParam().says), std::string::npos) << o.err;

@@ -105,6 +105,25 @@ TEST(Room, LargerPagesNeedRoomInProportionToTheirArea) {
     EXPECT_FALSE(fits(beside + 10 * 4 * kPage - 1));
 }
 
+TEST(Room, ThePagesQualityScalesTheRoomTheyNeed) {
+    // Hundredths of a page's room at quality 90, measured points and one in
+    // between them, rounded up.
+    struct Case {
+        int quality;
+        std::uintmax_t pageBytes;
+    };
+    for (const Case c : {Case{90, kPage}, Case{100, (kPage * 193 + 99) / 100}, Case{60, (kPage * 59 + 99) / 100},
+                         Case{65, (kPage * 63 + 99) / 100}, Case{1, (kPage * 15 + 99) / 100}}) {
+        testing_support::TempDir dir;
+        const auto fits = [&](std::uintmax_t free) {
+            return host::checkRoom({host::PageFolder{dir / "out", 10, {}, c.quality}}, freeBytes(free)).ok();
+        };
+        const std::uintmax_t need = kBitmap + 11 * c.pageBytes;
+        EXPECT_TRUE(fits(need)) << "quality " << c.quality;
+        EXPECT_FALSE(fits(need - 1)) << "quality " << c.quality;
+    }
+}
+
 TEST(Room, AFreeSpaceThatCannotBeToldIsSaid) {
     testing_support::TempDir dir;
     const host::FreeSpace unknown = [](const fs::path&) -> win32::Result<std::uintmax_t> {

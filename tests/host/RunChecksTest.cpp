@@ -60,15 +60,33 @@ TEST_F(AroundARun, ARunThatMakesThePlannedPagesSaysNothing) {
 
 TEST_F(AroundARun, ARunThatMakesOtherPagesThanPlannedSaysBothNumbers) {
     const auto c = config(numberedLines(100));
+    std::int32_t lastPage = 0;
+    host::HeadlessOptions options = quiet();
+    options.atEnd = [&](win32::Machine&, app::Form1& form) { lastPage = form.lastPageIndex(); };
+    std::ostringstream err;
+    ASSERT_EQ(host::runChecked(c, options, host::RunChecks{std::nullopt, false}, err), 0);
+    const std::uint64_t made = host::pagesMade(lastPage);
+    ASSERT_GE(made, 3u);
+    EXPECT_EQ(host::runChecked(c, options, host::RunChecks{made + 1, false}, err), 0);
+    EXPECT_EQ(err.str(),
+              "folivex: planned " + std::to_string(made + 1) + " pages but made " + std::to_string(made) + "\n");
+}
+
+TEST_F(AroundARun, ARunAWindowCloseCutShortEndsWithStatus3AndIsNotComparedWithThePlan) {
+    const auto c = config(numberedLines(100));
     host::HeadlessOptions options = quiet();
     // Closing the window in the third pass ends the run after three pages.
     int yields = 0;
     options.onYield = [&](win32::Machine&, app::Form1& form) {
         if (++yields == 5) PostMessageW(form.hWnd(), WM_CLOSE, 0, 0);
     };
+    host::BookReport report;
+    options.report = &report;
     std::ostringstream err;
-    EXPECT_EQ(host::runChecked(c, options, host::RunChecks{10, false}, err), 0);
-    EXPECT_EQ(err.str(), "folivex: planned 10 pages but made 3\n");
+    EXPECT_EQ(host::runChecked(c, options, host::RunChecks{10, false}, err), host::kStoppedByClose);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(report.closed, host::ClosedWindow::Program);
+    EXPECT_EQ(report.pagesMade(), 3u);
 }
 
 TEST_F(AroundARun, TheProgressLineEndsAtTheEndOfTheBookAndBeforeEveryMessage) {
@@ -85,7 +103,11 @@ TEST_F(AroundARun, TheProgressLineEndsAtTheEndOfTheBookAndBeforeEveryMessage) {
     // The last state shown before the message: the whole book, then a line break.
     const std::string before = out.substr(0, at);
     ASSERT_EQ(before.substr(0, 1), "\r") << out;
-    EXPECT_EQ(before.substr(before.rfind('\r')), "\rpage 8, 100.0% of the document \n");
+    // The page files made: the page the run was at.
+    std::size_t pages = 0;
+    while (fs::exists(c.outDir / "DCIM" / "100MEDIA" / ("B" + std::to_string(10000 + pages) + ".jpg"))) ++pages;
+    ASSERT_GE(pages, 8u);
+    EXPECT_EQ(before.substr(before.rfind('\r')), "\rpage " + std::to_string(pages) + ", 100.0% of the document \n");
     // Nothing but whole message lines after it.
     EXPECT_EQ(out.substr(at).find('\r'), std::string::npos) << out;
     EXPECT_EQ(out.back(), '\n');

@@ -231,6 +231,50 @@ TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) 
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "100MEDIA"));
 }
 
+// The plan is counted one volume at a time, each from its own first line,
+// as its run reads it: it is the layout of the whole book all the same, in
+// UTF-8 and in UTF-16 read after the whole file's byte-order mark, where a
+// volume starts within a line too. Small pages of one line make volumes of
+// 2000 lines from a short book.
+TEST_F(Volumes, APlanCountedVolumeByVolumeIsTheWholeBooksLayout) {
+    std::string text;
+    for (int i = 0; i < 1500; ++i)
+        text += "line " + std::to_string(i) + (i % 3 == 0 ? " runs on past the width of a page\n" : "\n");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool wide = false;
+    };
+    const Case cases[] = {
+        {"utf8", text},
+        {"utf16le", utf16Bytes(win32::utf8ToUtf16(text), true), true},
+        {"utf16be", utf16Bytes(win32::utf8ToUtf16(text), false), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path doc = dir.write(std::string(c.name) + ".txt", c.bytes);
+        host::SessionConfig cfg = config(doc);
+        cfg.page = notepad::PageSize{64, 64};
+        cfg.notepad.pixelSize = 32;
+        const auto plan = host::planBook(cfg, true);
+        ASSERT_TRUE(plan) << plan.error();
+
+        win32::MachineScope scope;
+        host::prepareMachine(scope.machine(), cfg);
+        const auto whole = notepad::Document::open(doc);
+        ASSERT_TRUE(whole);
+        const notepad::Pagination p = notepad::paginate(*whole, cfg.notepad, cfg.page, 2000, 2000, true);
+        ASSERT_GE(p.starts.size(), 3u);
+        EXPECT_EQ(plan->pages, p.pages);
+        EXPECT_TRUE(plan->counted);
+        EXPECT_EQ(plan->starts, p.starts);
+        EXPECT_EQ(plan->ends, host::volumeEnds(*whole, p.starts));
+        EXPECT_TRUE(std::any_of(p.starts.begin() + 1, p.starts.end(), [&](std::uint64_t at) {
+            return !breakBefore(c.bytes, at, c.wide);
+        })) << "no volume starts within a line";
+    }
+}
+
 TEST(VolumeFolders, AreNumbered100MediaTo999MediaAndABookNeedingMoreIsRefused) {
     EXPECT_EQ(host::volumeFolderName(0), "100MEDIA");
     EXPECT_EQ(host::volumeFolderName(1), "101MEDIA");

@@ -4,6 +4,7 @@
 // and nothing outside the clip, the surface or the mask changes.
 #include <gtest/gtest.h>
 
+#include "tests/pixels/Reference.h"
 #include "tests/pixels/SurfaceBytes.h"
 
 namespace pixelstest {
@@ -12,25 +13,6 @@ namespace {
 using win32::pixels::blendMask;
 using win32::pixels::intersect;
 using win32::pixels::Rect;
-
-void referenceBlend(Surface& dst, int x, int y, const std::uint8_t* mask, int width, int height, int pitch,
-                    std::uint32_t colorref, const Rect& clip) {
-    const std::uint8_t colour[3] = {static_cast<std::uint8_t>(colorref >> 16), static_cast<std::uint8_t>(colorref >> 8),
-                                    static_cast<std::uint8_t>(colorref)};
-    for (int py = 0; py < dst.height(); ++py)
-        for (int px = 0; px < dst.width(); ++px) {
-            if (!clip.contains(px, py) || px < x || py < y || px >= x + width || py >= y + height) continue;
-            const int a = mask[(py - y) * pitch + (px - x)];
-            if (a == 0) continue;
-            if (dst.format() == Format::Mono1) {
-                if (a >= 128) dst.setPixel(px, py, colorref);
-                continue;
-            }
-            std::uint8_t* p = dst.row(py) + px * (dst.format() == Format::Bgrx32 ? 4 : 3);
-            for (int c = 0; c < 3; ++c)
-                p[c] = static_cast<std::uint8_t>((colour[c] * a + p[c] * (255 - a) + 127) / 255);
-        }
-}
 
 struct Placement {
     const char* name;

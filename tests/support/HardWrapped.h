@@ -15,7 +15,9 @@ struct HardWrappedText {
     std::vector<std::vector<std::string>> paragraphs;  // the words a reader sees in each
 };
 
-inline HardWrappedText hardWrapped(unsigned seed, int width, int paragraphCount = 30) {
+// margin: what every line starts with (as in manual pages and guides); the
+// indent that marks a paragraph comes after it. width counts it in.
+inline HardWrappedText hardWrapped(unsigned seed, int width, int paragraphCount = 30, const std::string& margin = "") {
     std::mt19937 rng(seed);
     const std::vector<std::string> vocabulary = {"the", "reader",  "книга",     "слово", "went", "on",
                                                  "and", "длинное", "paragraph", "of",    "text", "что",
@@ -30,7 +32,7 @@ inline HardWrappedText hardWrapped(unsigned seed, int width, int paragraphCount 
         if (p > 0 && !indent) book.text += "\n";
         std::vector<std::string> words;
         const int count = 20 + static_cast<int>(rng() % 60);
-        const std::string start = indent ? "    " : "";
+        const std::string start = margin + (indent ? "    " : "");
         std::string line = start;
         for (int w = 0; w < count; ++w) {
             std::string word = vocabulary[rng() % vocabulary.size()];
@@ -45,10 +47,10 @@ inline HardWrappedText hardWrapped(unsigned seed, int width, int paragraphCount 
             const std::size_t hyphen = word.find('-');
             if (hyphen != std::string::npos && chars(line) + 1 + chars(word.substr(0, hyphen + 1)) <= width) {
                 book.text += line + gap + word.substr(0, hyphen + 1) + "\n";
-                line = word.substr(hyphen + 1);
+                line = margin + word.substr(hyphen + 1);
             } else {
                 book.text += line + "\n";
-                line = word;
+                line = margin + word;
             }
         }
         book.text += line + "\n";

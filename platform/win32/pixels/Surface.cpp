@@ -54,8 +54,12 @@ Surface::Surface(int width, int height, Format format, Uncleared)
     if (bits_ == nullptr) throw std::bad_alloc();
 }
 
+Surface::Surface(int width, int height, Format format, std::uint8_t* bits, Borrowed)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format), stride_(strideFor(format, width)),
+      bits_(bits), owned_(false) {}
+
 Surface::Surface(Surface&& o) noexcept
-    : width_(o.width_), height_(o.height_), format_(o.format_), stride_(o.stride_), bits_(o.bits_) {
+    : width_(o.width_), height_(o.height_), format_(o.format_), stride_(o.stride_), bits_(o.bits_), owned_(o.owned_) {
     o.bits_ = nullptr;
     o.width_ = o.height_ = 0;
     o.stride_ = 0;
@@ -63,12 +67,13 @@ Surface::Surface(Surface&& o) noexcept
 
 Surface& Surface::operator=(Surface&& o) noexcept {
     if (this != &o) {
-        std::free(bits_);
+        if (owned_) std::free(bits_);
         width_ = o.width_;
         height_ = o.height_;
         format_ = o.format_;
         stride_ = o.stride_;
         bits_ = o.bits_;
+        owned_ = o.owned_;
         o.bits_ = nullptr;
         o.width_ = o.height_ = 0;
         o.stride_ = 0;
@@ -76,7 +81,9 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     return *this;
 }
 
-Surface::~Surface() { std::free(bits_); }
+Surface::~Surface() {
+    if (owned_) std::free(bits_);
+}
 
 namespace {
 
@@ -309,19 +316,52 @@ public:
         colourHi_ = _mm_unpackhi_epi8(colour, _mm_setzero_si128());
     }
 
+    // Four pixels at `at`.
     void operator()(std::uint8_t* at, std::uint32_t cover) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                         blend(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), cover));
+    }
+
+    // The last one to three pixels of a row at `at`, in the low lanes, with
+    // no byte past them read or written.
+    void tail(std::uint8_t* at, int count, std::uint32_t cover) const {
+        std::uint32_t word;
+        __m128i under;
+        if (count == 1) {
+            std::memcpy(&word, at, 4);
+            under = _mm_cvtsi32_si128(static_cast<int>(word));
+        } else {
+            under = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            if (count == 3) {
+                std::memcpy(&word, at + 8, 4);
+                under = _mm_unpacklo_epi64(under, _mm_cvtsi32_si128(static_cast<int>(word)));
+            }
+        }
+        const __m128i out = blend(under, cover);
+        if (count == 1) {
+            word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out));
+            std::memcpy(at, &word, 4);
+            return;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), out);
+        if (count == 3) {
+            word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 8)));
+            std::memcpy(at + 8, &word, 4);
+        }
+    }
+
+private:
+    __m128i blend(__m128i under, std::uint32_t cover) const {
         const __m128i zero = _mm_setzero_si128();
         __m128i a = _mm_cvtsi32_si128(static_cast<int>(cover));
         a = _mm_unpacklo_epi8(a, a);
         a = _mm_unpacklo_epi16(a, a);
         a = _mm_and_si128(a, _mm_set1_epi32(0x00FFFFFF));
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i lo = half(_mm_unpacklo_epi8(under, zero), colourLo_, _mm_unpacklo_epi8(a, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(under, zero), colourHi_, _mm_unpackhi_epi8(a, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(lo, hi));
+        return _mm_packus_epi16(lo, hi);
     }
 
-private:
     static __m128i half(__m128i under, __m128i colour, __m128i cover) {
         const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
         const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(colour, cover), _mm_mullo_epi16(under, rest)),
@@ -335,37 +375,36 @@ private:
 #endif
 
 // The rows of area under the mask rows from m, pitch bytes apart, on a
-// 32-bit surface. A row's last one to three pixels go the wide way too when
-// the surface row has room for four: the pixels past them get coverage 0
-// and are written back unchanged.
+// 32-bit surface, four pixels at a time. A row's last one to three pixels go
+// the wide way too, loaded and stored by themselves: nothing past the area's
+// right edge is read or written, whatever lies there (the rest of the row
+// outside the clip, or the surface's end).
 void blendRows32(Surface& dst, const Rect& area, const std::uint8_t* m, int pitch, int cb, int cg, int cr) {
     const int n = area.width();
 #if defined(__SSE2__)
     const Blend4 blend4(cb, cg, cr);
     const int whole = n & ~3;
     const int tail = n - whole;
-    const bool roomForTail = area.left + whole + 4 <= dst.width();
-#endif
     for (int py = area.top; py < area.bottom; ++py, m += pitch) {
         std::uint8_t* p = dst.row(py) + static_cast<std::size_t>(area.left) * 4;
-        int i = 0;
-#if defined(__SSE2__)
-        for (; i < whole; i += 4) {
+        for (int i = 0; i < whole; i += 4) {
             std::uint32_t cover;
             std::memcpy(&cover, m + i, 4);
             if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
         }
-        if (tail != 0 && roomForTail) {
-            std::uint32_t cover = m[i];
-            if (tail > 1) cover |= static_cast<std::uint32_t>(m[i + 1]) << 8;
-            if (tail > 2) cover |= static_cast<std::uint32_t>(m[i + 2]) << 16;
-            if (cover != 0) blend4(p + static_cast<std::size_t>(i) * 4, cover);
-            continue;
-        }
-#endif
-        for (; i < n; ++i)
+        if (tail == 0) continue;
+        std::uint32_t cover = m[whole];
+        if (tail > 1) cover |= static_cast<std::uint32_t>(m[whole + 1]) << 8;
+        if (tail > 2) cover |= static_cast<std::uint32_t>(m[whole + 2]) << 16;
+        if (cover != 0) blend4.tail(p + static_cast<std::size_t>(whole) * 4, tail, cover);
+    }
+#else
+    for (int py = area.top; py < area.bottom; ++py, m += pitch) {
+        std::uint8_t* p = dst.row(py) + static_cast<std::size_t>(area.left) * 4;
+        for (int i = 0; i < n; ++i)
             if (m[i] != 0) blendPixel(p + static_cast<std::size_t>(i) * 4, cb, cg, cr, m[i]);
     }
+#endif
 }
 
 void blendRow24(std::uint8_t* p, const std::uint8_t* m, int n, int cb, int cg, int cr) {

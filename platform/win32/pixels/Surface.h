@@ -48,6 +48,11 @@ public:
     // Owned memory that is not cleared: the maker writes every byte of it
     // before anything reads it.
     Surface(int width, int height, Format format, Uncleared);
+    struct Borrowed {};
+    // The pixels in memory of the caller's, strideFor(format, width) × height
+    // bytes, which it keeps and frees: the tests lay surfaces against guard
+    // pages with it.
+    Surface(int width, int height, Format format, std::uint8_t* bits, Borrowed);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
     Surface(Surface&&) noexcept;
@@ -84,6 +89,7 @@ private:
     Format format_ = Format::Bgrx32;
     std::size_t stride_ = 0;
     std::uint8_t* bits_ = nullptr;
+    bool owned_ = true;  // bits_ came from malloc and is freed with the surface
 };
 
 // Colour conversions used by blits between formats of differing depth.
