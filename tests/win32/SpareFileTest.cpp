@@ -121,11 +121,15 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     EXPECT_EQ(d.nFileSizeLow, 0u);
 }
 
-// What a new file leaves of a longer spare is gone at the first look,
-// through its handle or by path, and at the latest when it is closed.
+// What a new file leaves of a longer spare is never seen: a look by path
+// shows the file as long as what was written, the handle cuts the rest off
+// before it shows anything, and the close does at the latest.
 struct Observer {
     const char* name;
     std::function<void(HANDLE h)> look;
+    // Through the handle the file is cut to what was written; a look by
+    // path only looks, and the file keeps the spare's bytes until its close.
+    bool byPath = false;
 };
 
 // What the first file `pattern` finds says of its size.
@@ -151,7 +155,11 @@ TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
     ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
     GetParam().look(h);
     ASSERT_FALSE(hostFileOf(kept).empty()) << "the kept file was not taken over";
-    EXPECT_EQ(fs::file_size(hostFileOf(kept)), 3u);
+    if (GetParam().byPath) {
+        EXPECT_GT(fs::file_size(hostFileOf(kept)), 3u) << "a look-up changed the file";
+    } else {
+        EXPECT_EQ(fs::file_size(hostFileOf(kept)), 3u);
+    }
     CloseHandle(h);
     EXPECT_EQ(readHost(hostFileOf(kept)), "abc");
     WIN32_FIND_DATAA d{};
@@ -164,19 +172,19 @@ TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, SpareBytesCutOff,
-    ::testing::Values(Observer{"LookUpByPath", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.jpg", 3); }},
-                      Observer{"ListingOfTheFolder",
-                               [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.*", 3); }},
-                      Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
-                      Observer{"ReadFromTheStart",
-                               [](HANDLE h) {
-                                   SetFilePointer(h, 0, nullptr, FILE_BEGIN);
-                                   char buffer[64];
-                                   DWORD n = 0;
-                                   ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
-                                   EXPECT_EQ(std::string(buffer, n), "abc");
-                               }},
-                      Observer{"NoneBeforeTheClose", [](HANDLE h) { CloseHandle(h); }}),
+    ::testing::Values(
+        Observer{"LookUpByPath", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.jpg", 3); }, true},
+        Observer{"ListingOfTheFolder", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.*", 3); }, true},
+        Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
+        Observer{"ReadFromTheStart",
+                 [](HANDLE h) {
+                     SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                     char buffer[64];
+                     DWORD n = 0;
+                     ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+                     EXPECT_EQ(std::string(buffer, n), "abc");
+                 }},
+        Observer{"NoneBeforeTheClose", [](HANDLE h) { CloseHandle(h); }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SpareFileTest, AFilePutInItsPlaceFromOutsideIsNotTakenOver) {

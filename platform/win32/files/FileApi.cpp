@@ -27,6 +27,7 @@ namespace win32 {
 
 FileObject::~FileObject() {
     if (fd < 0) return;
+    if (tail) tail->settle();
     if (wrote && !timesSet) {
         // The file's last write is the machine's time of it, not the host's.
         setTimes(fd, nullptr, &lastWrite, &lastWrite);
@@ -54,6 +55,10 @@ std::unique_ptr<FileObject> fileFor(int fd, const Target& t, bool canWrite) {
     }
     return f;
 }
+
+// The spare's bytes a handle's file still holds are cut off before the
+// handle shows anything of it; false when that failed.
+bool settled(FileObject& f) { return !f.tail || f.tail->settle(); }
 
 // The folder of an open file, while the drive table still keeps it.
 HostFolder* folderOf(Machine& m, const FileObject& f) {
@@ -91,6 +96,7 @@ HANDLE openForReading(Machine& m, const Target& t) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), kIsFolder);
         return invalid();
     }
+    if (r.folder != nullptr) r.folder->settle(r.name);
     // Reading may follow a link: only changes stay beneath the drive. It
     // never waits on a pipe or a device.
     const int fd = ::open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -166,6 +172,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     const std::int64_t now = m.clock().now();
     FaultInjection::WriteFault& fault = m.faults().write;
     const bool faulty = fault.file > 0 && --fault.file == 0;
+    if (exists) folder->settle(r.name);
     if (exists && !truncates) {
         // Its bytes are the reader's; its times and attributes may change.
         const char* reason = nullptr;
@@ -205,6 +212,14 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
     if (faulty) {
         f->failAtByte = fault.atByte;
         f->failErrno = fault.error;
+    }
+    if (made.st_size > 0) {
+        // Taken over from a spare: written over, and the rest cut off later.
+        f->tail = std::make_shared<OpenTail>();
+        f->tail->fd = fd;
+        f->tail->spareSize = made.st_size;
+        folder->keepTail(r.name, f->tail);
+        made.st_size = 0;
     }
     f->made = initNewFile(fd, now);
     f->createdAt = now;
@@ -292,6 +307,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID /*ov
     if (read != nullptr) *read = 0;
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
     if (buffer == nullptr && toRead > 0) return fail(ERROR_INVALID_PARAMETER);
+    if (!settled(*f)) return fail(ERROR_READ_FAULT);
     std::size_t done = 0;
     while (done < toRead) {
         const ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + done, toRead - done);
@@ -312,6 +328,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
     if (!f->canWrite) return fail(ERROR_ACCESS_DENIED);
     if (buffer == nullptr && toWrite > 0) return fail(ERROR_INVALID_PARAMETER);
+    if (f->tail && f->tail->failed) return fail(ERROR_WRITE_FAULT);
     if (f->existedBefore)
         return failOn(*current(), ERROR_ACCESS_DENIED, f->windowsPath, f->host.string(), kOnlyNewFiles);
     std::size_t done = 0;
@@ -326,6 +343,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
             if (errno == EINTR) continue;
             if (written != nullptr) *written = static_cast<DWORD>(done);
             f->written += static_cast<std::int64_t>(done);
+            if (f->tail) f->tail->written = f->written;
             f->inOrder = false;
             const int err = errno;
             return failOn(*current(), errorFromErrno(err), f->windowsPath, f->host.string(), std::strerror(err));
@@ -333,6 +351,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
         done += static_cast<std::size_t>(n);
     }
     f->written += static_cast<std::int64_t>(done);
+    if (f->tail) f->tail->written = f->written;
     if (written != nullptr) *written = static_cast<DWORD>(done);
     f->wrote = true;
     f->lastWrite = current()->clock().now();
@@ -343,6 +362,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
     FileObject* f = fileOf(file);
     if (f == nullptr) {
         fail(ERROR_INVALID_HANDLE);
+        return 0xFFFFFFFFu;
+    }
+    if (!settled(*f)) {
+        fail(ERROR_WRITE_FAULT);
         return 0xFFFFFFFFu;
     }
     std::int64_t offset = distance;
@@ -363,6 +386,10 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
     FileObject* f = fileOf(file);
     struct stat st {};
+    if (f != nullptr && !settled(*f)) {
+        fail(ERROR_WRITE_FAULT);
+        return 0xFFFFFFFFu;
+    }
     if (f == nullptr || ::fstat(f->fd, &st) != 0) {
         fail(ERROR_INVALID_HANDLE);
         return 0xFFFFFFFFu;
@@ -376,6 +403,12 @@ BOOL CloseHandle(HANDLE handle) {
     Machine* m = current();
     FileObject* f = m == nullptr ? nullptr : m->objects().get<FileObject>(handle);
     if (f == nullptr) return fail(ERROR_INVALID_HANDLE);
+    if (!settled(*f)) {
+        // What was written is not what the file holds: it goes.
+        if (HostFolder* folder = folderOf(*m, *f)) folder->remove(f->name);
+        m->objects().remove(handle);
+        return fail(ERROR_WRITE_FAULT);
+    }
     if (f->made && f->knowsStamp && f->wrote && !f->timesSet && f->inOrder) {
         // A file made and written here: its status after the close is known.
         if (HostFolder* folder = folderOf(*m, *f)) {

@@ -43,6 +43,8 @@ public:
     bool made = false;   // created by this open, carrying newFileMeta(createdAt)
     std::int64_t createdAt = 0;
     bool inOrder = true;  // written from its start, in order, without a failure
+    // A file taken over from a spare: the spare's bytes past those written.
+    std::shared_ptr<files::OpenTail> tail;
 };
 
 class FindObject : public Object {

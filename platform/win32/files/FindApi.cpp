@@ -110,6 +110,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
             const std::string host = (r->host / name).string();
             // Links are shown as what they lead to.
             if (::stat(host.c_str(), &st) != 0) continue;
+            if (folder != nullptr) folder->showWritten(name, st);
             WIN32_FIND_DATAA d;
             fillFromStatus(*m, folder, name, host, st, d);
             found->matches.push_back(d);

@@ -139,7 +139,33 @@ int HostFolder::fd(int& error) {
 bool HostFolder::stat(const std::string& name, struct stat& st) {
     int error = 0;
     const int dir = fd(error);
-    return dir >= 0 && !isSpare(name) && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (dir < 0 || isSpare(name) || ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    showWritten(name, st);
+    return true;
+}
+
+bool OpenTail::settle() {
+    if (cut || fd < 0) return !failed;
+    cut = true;
+    failed = written < spareSize && ::ftruncate(fd, written) != 0;
+    return !failed;
+}
+
+void HostFolder::keepTail(const std::string& name, std::shared_ptr<OpenTail> tail) { tails_[name] = tail; }
+
+void HostFolder::showWritten(const std::string& name, struct stat& st) const {
+    const auto it = tails_.find(name);
+    if (it == tails_.end()) return;
+    const std::shared_ptr<OpenTail> tail = it->second.lock();
+    if (tail && !tail->cut && S_ISREG(st.st_mode) && st.st_size == std::max<off_t>(tail->spareSize, tail->written))
+        st.st_size = tail->written;
+}
+
+void HostFolder::settle(const std::string& name) {
+    const auto it = tails_.find(name);
+    if (it == tails_.end()) return;
+    if (const std::shared_ptr<OpenTail> tail = it->second.lock()) tail->settle();
+    tails_.erase(it);
 }
 
 std::int64_t HostFolder::mtime() {
@@ -234,11 +260,9 @@ int HostFolder::takeSpare(const std::string& name, int access, struct stat& made
         removed(spare.name);
         return -1;
     }
-    // Emptied before it gets a name anything else could look for, and moved
-    // only onto a free name.
+    // Moved only onto a free name; its bytes are cut off later (OpenTail).
     struct stat named {};
     const bool ok =
-        ::ftruncate(file, 0) == 0 &&
         (spare.name == name || ::renameat2(dir, spare.name.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) &&
         ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, made) &&
         ::fstat(file, &made) == 0;
@@ -260,6 +284,14 @@ int HostFolder::createOver(const std::string& name, int access, const struct sta
     const std::string beside = name + ".~new";
     const int file = create(beside, access, made, error);
     if (file < 0) return -1;
+    // A spare taken over is emptied here: it takes the replaced file's name
+    // at once.
+    if (made.st_size > 0 && (::ftruncate(file, 0) != 0 || ::fstat(file, &made) != 0)) {
+        error = errno;
+        ::close(file);
+        remove(beside);
+        return -1;
+    }
     error = move(beside, *this, name, made, &replaced);
     if (error != 0) {
         ::close(file);
@@ -300,6 +332,8 @@ int HostFolder::move(const std::string& name, HostFolder& to, const std::string&
     const int into = from < 0 ? -1 : to.fd(error);
     if (into < 0) return error;
     if (to.isSpare(toName)) to.dropSpare();
+    settle(name);
+    to.settle(toName);
     // What arrived is checked to be what was looked at: an entry someone put
     // at `name` since goes back where it was, and nothing moved stays moved.
     const auto arrived = [&] {
@@ -360,6 +394,7 @@ int HostFolder::remove(const std::string& name, int flags) {
     int error = 0;
     const int dir = fd(error);
     if (dir < 0) return error;
+    tails_.erase(name);
     if (::unlinkat(dir, name.c_str(), flags) != 0) return errno;
     removed(name);
     return 0;

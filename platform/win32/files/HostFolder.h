@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,22 @@ struct Stamp {
 
     static Stamp of(const struct stat& st);
     bool operator==(const Stamp&) const = default;
+};
+
+// A new file taken over from a spare, open: the spare's bytes past those
+// written are still in it until they are cut off (at the file's close, or
+// when its handle or another open needs the file as it is). Cutting a file
+// to nothing before writing it anew would make ext4 write it out at its
+// close; a page's bitmap is as long as the one it takes over, and nothing
+// is cut at all.
+struct OpenTail {
+    int fd = -1;
+    std::int64_t written = 0;  // bytes written from the start, in order
+    off_t spareSize = 0;
+    bool cut = false;
+    bool failed = false;  // the cut failed: the file holds what was not written
+    // Cuts the spare's bytes off now; false when that failed.
+    bool settle();
 };
 
 class HostFolder {
@@ -110,6 +127,16 @@ public:
     void changed(const std::string& name, const Stamp& before, const Stamp& after, const StoredMeta& meta);
     void forget(const std::string& name);
 
+    // The new file `name`, open, still holds `tail`'s spare bytes: the
+    // folder shows it as long as what was written, and cuts them off before
+    // it moves or anything else opens it.
+    void keepTail(const std::string& name, std::shared_ptr<OpenTail> tail);
+    // What `st`, the status of `name`, shows of it: its written length while
+    // it holds a spare's bytes.
+    void showWritten(const std::string& name, struct stat& st) const;
+    // The spare's bytes in `name` cut off now (before another open of it).
+    void settle(const std::string& name);
+
 private:
     struct Spare {
         std::string name;
@@ -146,6 +173,7 @@ private:
     std::unordered_map<std::u16string, std::string> names_;  // folded name -> on-disk name
     std::unordered_map<std::string, Remembered> remembered_;
     std::optional<Spare> spare_;
+    std::unordered_map<std::string, std::weak_ptr<OpenTail>> tails_;
 };
 
 // Opens `relative` beneath the folder `root` as a folder (O_PATH), no
