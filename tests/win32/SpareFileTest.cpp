@@ -199,6 +199,20 @@ TEST_F(SpareFileTest, AFilePutInItsPlaceFromOutsideIsNotTakenOver) {
     EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new", "B10001.jpg"}));
 }
 
+TEST_F(SpareFileTest, ANewFileWhoseSpareBytesCannotBeCutOffIsRemovedAndItsCloseFails) {
+    make("C:\\Work\\Pages\\B10000.jpg", "the earlier page, much longer than what replaces it");
+    replacePage("new");
+    machine.faults().failCut = 1;
+    const HANDLE h = CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+    EXPECT_EQ(hostNames(), std::set<std::string>{"B10000.jpg"});
+    EXPECT_EQ(GetFileAttributesA("C:\\Work\\Pages\\B10001.jpg"), INVALID_FILE_ATTRIBUTES);
+}
+
 // The runtime's way: a new file under a pending name, then moved to the
 // page's name. Taken over from the spare, it is the spare's inode there.
 TEST_F(SpareFileTest, ANewFileMovedToItsNameIsTheSpareThere) {

@@ -218,6 +218,7 @@ HANDLE openForWriting(Machine& m, const Target& t, DWORD access, DWORD dispositi
         f->tail = std::make_shared<OpenTail>();
         f->tail->fd = fd;
         f->tail->spareSize = made.st_size;
+        f->tail->refuseCut = FaultInjection::take(m.faults().failCut);
         folder->keepTail(r.name, f->tail);
         made.st_size = 0;
     }

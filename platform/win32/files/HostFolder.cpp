@@ -147,7 +147,7 @@ bool HostFolder::stat(const std::string& name, struct stat& st) {
 bool OpenTail::settle() {
     if (cut || fd < 0) return !failed;
     cut = true;
-    failed = written < spareSize && ::ftruncate(fd, written) != 0;
+    failed = written < spareSize && (refuseCut || ::ftruncate(fd, written) != 0);
     return !failed;
 }
 

@@ -66,7 +66,8 @@ struct OpenTail {
     std::int64_t written = 0;  // bytes written from the start, in order
     off_t spareSize = 0;
     bool cut = false;
-    bool failed = false;  // the cut failed: the file holds what was not written
+    bool failed = false;     // the cut failed: the file holds what was not written
+    bool refuseCut = false;  // test switch: the cut fails
     // Cuts the spare's bytes off now; false when that failed.
     bool settle();
 };
