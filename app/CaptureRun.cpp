@@ -31,6 +31,18 @@ bool samePage(const std::u16string& a, const std::u16string& b) {
     return pictureBytes(runtime::ReadAllBytes(a)) == pictureBytes(runtime::ReadAllBytes(b));
 }
 
+// At the end of the document the pages after the last new one repeat it
+// (the view did not move for them): they go, so that no page file is a copy
+// of the one before it. Gives the last page left.
+std::int32_t removeRepeatedPages(std::int32_t lastPage, std::int32_t lastNewPage) {
+    std::int32_t page = lastPage;
+    while (page > lastNewPage && samePage(pagePath(page), pagePath(page - 1))) {
+        runtime::Kill(pagePath(page));
+        --page;
+    }
+    return page;
+}
+
 // Clears the flag however the run ends.
 struct RunningFlag {
     bool& flag;
@@ -80,6 +92,9 @@ void Form1::Command7_Click() {
     // Whether the Page Down after the page before moved the text; only when
     // it did not do the two pages show the same lines.
     bool movedBefore = true;
+    // The first page made after the last Page Down that moved the text: the
+    // pages after it show the same lines again.
+    std::int32_t lastNewPage = kFirstPage;
 
     for (int PassNumber = 1; PassNumber <= texts::kMaxPasses; ++PassNumber) {
         GetWindowRect(notepad, &WindowRect);
@@ -124,9 +139,11 @@ void Form1::Command7_Click() {
         if (!moved && !movedBefore && CurrentLength == PreviousLength &&
             samePage(pagePath(PageIndex), pagePath(PageIndex - 1))) {
             runtime::SetDate(StartDate);
+            lastPageIndex_ = removeRepeatedPages(PageIndex, lastNewPage);
             runtime::MsgBox(texts::kDone);
             return;
         }
+        if (moved) lastNewPage = PageIndex + 1;
         movedBefore = moved;
         PageIndex = runtime::checkedInt32(static_cast<std::int64_t>(PageIndex) + 1);
     }

@@ -124,6 +124,7 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     if (!volumes || plan.starts.size() <= 1) {
         if (!unchanged()) return 1;
         const RunChecks checks{runPlannedPages(plan), clean};
+        planned.notepad.pageNumbers.total = checks.plannedPages.value_or(0);
         run.place.pages = checks.plannedPages;
         if (run.report != nullptr) run.report->planned = checks.plannedPages;
         return runChecked(planned, run, checks, err);
@@ -133,7 +134,7 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     // into the next DCIM/1NNMEDIA; its machine's clock starts where the
     // dates of the volume before stopped, so the book sorts by date too.
     std::int64_t clockStart = options.clockStart.value_or(win32::Clock::hostNow());
-    const std::uint64_t files = plan.pages + plan.starts.size();  // each volume repeats its last page
+    const std::uint64_t files = plan.pages;  // one file a page, none repeated
     if (clockStart + static_cast<std::int64_t>(files - 1) * kDaysBetweenPages * win32::Clock::kTicksPerDay >=
         kPastFatDates)
         err << "folivex: the book's last pages are dated after 2107, which a FAT memory card cannot keep; "
@@ -145,6 +146,10 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         SessionConfig volume = planned;
         volume.mediaFolder = volumeMediaFolder(config.outDir, k);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
+        // Its pages are numbered on from the volumes before, of the whole book.
+        volume.notepad.pageNumbers.first = pagesBefore + 1;
+        volume.notepad.pageNumbers.total = bookPlannedPages(plan);
+        if (k < plan.chapters.size()) volume.notepad.pageNumbers.chapter = plan.chapters[k];
         // The volume's folder is locked while its run writes into it, as
         // the book's DCIM is for the whole book.
         FolderLock held;

@@ -194,6 +194,12 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
                       "101MEDIA, ..., dated on from one volume to the next");
     app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
     app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
+    app->add_flag("--chapters", o.chapters,
+                  "start a new page at each chapter heading (\"Глава 5\",\n"
+                  "\"CHAPTER XII\", \"Пролог\" ...) and after a form feed");
+    app->add_flag("--page-numbers", o.pageNumbers,
+                  "a footer on every page: \"k / N\" of the whole book, and\n"
+                  "with --chapters the chapter's heading at its left");
     app->add_flag("--exif", o.exif,
                   "give every page an Exif block dated as its file, for\n"
                   "frames that sort pictures by the date they were taken");

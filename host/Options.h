@@ -21,6 +21,8 @@ struct Options {
     bool volumes = false;                   // a book longer than one run as several runs
     bool clean = false;                     // remove an earlier run's page files before the run
     bool reflow = false;                    // join hard-wrapped lines into paragraphs
+    bool chapters = false;                  // a new page at each chapter heading and form feed
+    bool pageNumbers = false;               // a footer "k / N" on every page
     bool exif = false;                      // pages carry an Exif block with their date
     bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;

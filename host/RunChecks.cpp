@@ -26,9 +26,7 @@ std::optional<std::filesystem::path> runPagesFolder(const SessionConfig& config)
     return config.mediaFolder;
 }
 
-std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) {
-    return std::min<std::uint64_t>(std::max<std::uint64_t>(screenfuls + 1, 3), kPagesPerRun);
-}
+std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls) { return pageFilesFor(screenfuls); }
 
 std::uint64_t pagesMade(std::int32_t lastPageIndex) {
     return lastPageIndex >= kFirstPage ? static_cast<std::uint64_t>(lastPageIndex - kFirstPage + 1) : 0;

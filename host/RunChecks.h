@@ -21,10 +21,9 @@ struct RunChecks {
     bool clean = false;                         // remove the earlier run's page files before the run
 };
 
-// The page files a run makes of a book of `screenfuls` screens: one for
-// each, and one more, the same as the last, that ends the run; three at
-// least, as the first two are never compared; a whole run's worth when the
-// book is longer.
+// The page files a run leaves of a book of `screenfuls` screens: one for
+// each (the run removes the copies of the last one that ended it); a whole
+// run's worth when the book is longer.
 std::uint64_t pagesForScreenfuls(std::uint64_t screenfuls);
 
 // The page files a run made, told by the last page it wrote (0: none).

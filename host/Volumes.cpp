@@ -122,6 +122,9 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
     // first line on, as its run reads it: the bytes counted are let go of
     // with the mapping, so memory stays flat in the book's size. A book of
     // more volumes than DCIM numbers is known once the count passes the last.
+    // The chapter heading in force where the volume being counted starts:
+    // the last one of the volumes before, unless its part has its own.
+    std::u16string chapter;
     for (;;) {
         const notepad::Pagination p =
             notepad::paginate(*doc, config.notepad, config.page, kPagesPerRun, kPagesPerRun, false);
@@ -133,11 +136,14 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
         plan.change = doc->change();
         plan.starts.push_back(base + p.starts.front());
         plan.ends.push_back(base + ends.front());
+        plan.chapters.push_back(chapter);
+        if (p.chapters.size() > 1 && !p.chapters[1].empty()) chapter = p.chapters[1];
         const bool more = p.starts.size() > 1;  // text after this volume's
         if (plan.change || !more || !countAll || plan.starts.size() >= kMaxVolumes) {
             if (more) {
                 plan.starts.push_back(base + p.starts[1]);
                 plan.ends.push_back(base + ends[1]);
+                plan.chapters.push_back(chapter);
             }
             break;
         }
@@ -152,7 +158,7 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
     return plan;
 }
 
-std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages + 1, 3, kPagesPerRun); }
+std::uint64_t pageFilesFor(std::uint64_t pages) { return std::clamp<std::uint64_t>(pages, 1, kPagesPerRun); }
 
 win32::Result<std::uintmax_t> hostFreeSpace(const fs::path& folder) {
     struct statvfs st {};

@@ -28,6 +28,7 @@ struct BookPlan {
     bool counted = false;
     std::vector<std::uint64_t> starts;            // byte offset in the file of each volume's first line
     std::vector<std::uint64_t> ends;              // and where its text ends (volumeEnds)
+    std::vector<std::u16string> chapters;         // the chapter heading in force at each volume's start
     std::uint64_t pagesPerVolume = kPagesPerRun;  // screenfuls of every volume but the last
     notepad::FileStamp stamp;                     // the document as it was counted
     std::optional<notepad::FileChange> change;    // the document changed while it was counted
@@ -42,9 +43,9 @@ win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll);
 // in an empty line of its own (one screenful more than the book has there).
 std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::vector<std::uint64_t>& starts);
 
-// The page files one run writes for a book of `pages` screenfuls: the last
-// screenful twice (that is how the run sees the end), at least three, at
-// most one run's worth.
+// The page files one run leaves for a book of `pages` screenfuls: one for
+// each (the copies of the last page that end the run are removed), at
+// least one, at most one run's worth.
 std::uint64_t pageFilesFor(std::uint64_t pages);
 
 // One run's page folder (DIR/DCIM/100MEDIA, or a volume's 1NNMEDIA) and the

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/Form1.h"
+#include "host/BookInput.h"
 #include "host/BookRun.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
@@ -81,6 +82,8 @@ int runFolivex(int argc, char** argv) {
     }
 
     config.notepad.reflow = options->reflow;
+    config.notepad.pageBreaks = options->chapters;
+    config.notepad.pageNumbers.shown = options->pageNumbers;
     config.notepad.hyphenate = options->hyphenate;
     if (const auto patterns = host::checkHyphenation(config.notepad); !patterns) {
         std::cerr << "folivex: --hyphenate: " << patterns.error() << "\n";
@@ -90,9 +93,21 @@ int runFolivex(int argc, char** argv) {
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
     config.notepad.encoding = options->encoding;
+    // An e-book is paged as its text, made before anything is written.
+    host::BookInput book;
+    const fs::path given = config.document;
+    if (const auto text = book.prepare(config.document); !text) {
+        std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
+        return 2;
+    } else if (*text) {
+        config.document = **text;
+        config.notepad.encoding = "UTF-8";
+        // Its chapters stand after form feeds: each starts a page.
+        config.notepad.pageBreaks = true;
+    }
     const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
     if (!encoding) {
-        std::cerr << "folivex: cannot read the document " << config.document << ": " << encoding.error() << "\n";
+        std::cerr << "folivex: cannot read the document " << given << ": " << encoding.error() << "\n";
         return 2;
     }
     if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
@@ -147,7 +162,7 @@ int runFolivex(int argc, char** argv) {
     host::BookPlan plan;
     if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
         return status;
-    const host::ReportNames names{options->outDir, config.document.filename().string()};
+    const host::ReportNames names{options->outDir, given.filename().string()};
     host::BookReport report;
     const bool inVolumes = options->volumes && !options->gui && plan.starts.size() > 1;
     if (const auto link = host::linkedPageFolder(config.outDir, inVolumes ? plan.starts.size() : 0)) {
@@ -195,6 +210,7 @@ int runFolivex(int argc, char** argv) {
         gui.screenPng = options->screenPng;
         gui.documentName = names.document;
         gui.plannedPages = host::runPlannedPages(plan);
+        config.notepad.pageNumbers.total = gui.plannedPages.value_or(0);
         report.planned = gui.plannedPages;
         gui.report = &report;
         host::MissingCharacters missing;

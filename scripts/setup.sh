@@ -28,6 +28,7 @@ packages=(
   libuchardet-dev
   fonts-inconsolata
   libhyphen-dev
+  libxml2-dev libzip-dev
   hyphen-ru
   hyphen-en-us
   dpkg-dev

@@ -6,6 +6,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/notepad/NotepadFaults.h"
+#include "platform/notepad/PageFooter.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
 #include "platform/win32/gdi32.h"
@@ -96,6 +98,10 @@ NotepadProgram::NotepadProgram(win32::Machine& machine, std::u16string path, int
     measureDC_ = CreateCompatibleDC(0);
     SelectObject(measureDC_, font_);
     line_ = lineMetrics(font_);
+    if (settings_.pageNumbers.shown) {
+        footerFont_ = makeTextFont(settings_.font, footerPixels(settings_.pixelSize));
+        footerLine_ = lineMetrics(footerFont_);
+    }
     widths_ = std::make_unique<GdiWidths>(measureDC_);
 
     const int width = kDefaultRect.right - kDefaultRect.left;
@@ -116,6 +122,12 @@ NotepadProgram::~NotepadProgram() {
     if (measureDC_ != 0) DeleteDC(measureDC_);
     if (font_ != 0) DeleteObject(font_);
     if (menuFont_ != 0) DeleteObject(menuFont_);
+    if (footerFont_ != 0) DeleteObject(footerFont_);
+}
+
+std::u16string NotepadProgram::footerNumber() const {
+    if (!footer_ || !view_) return {};
+    return pageNumberText(settings_.pageNumbers.first + view_->pageIndex(), settings_.pageNumbers.total);
 }
 
 double NotepadProgram::progress() const { return view_ ? view_->progress() : 1.0; }
@@ -128,7 +140,9 @@ void NotepadProgram::onResize(int width, int height) {
     pageWidth_ = std::max<int>(area.right - area.left, 1);
     pageHeight_ = std::max<int>(area.bottom - area.top, 1);
     storedRows_ = storedRows(height);
-    geometry_ = geometryFor(storedRows_, line_);
+    const PageLayout layout = pageLayoutFor(storedRows_, line_, footerLine_);
+    geometry_ = layout.text;
+    footer_ = layout.footer;
 
     dropNextPage();
     if (document_) {
@@ -199,13 +213,20 @@ void NotepadProgram::drawPage(HDC dc, const TextView& view, int left, int top) {
     const auto& lines = view.visibleLines();
     const std::size_t whole = std::min<std::size_t>(lines.size(), static_cast<std::size_t>(view.linesPerPage()));
     // The line shown in part lies below the stored rows: only its part
-    // there is drawn, so that its accents never reach up into them.
-    if (lines.size() > whole) {
+    // there is drawn, so that its accents never reach up into them. Below a
+    // footer there is none.
+    if (lines.size() > whole && !footer_) {
         const RECT below{page.left, page.top + std::min(storedRows_, pageHeight_), page.right, page.bottom};
         draw(lines[whole], geometry_.topMargin + static_cast<int>(whole) * geometry_.pitch, below);
     }
     for (std::size_t i = 0; i < whole; ++i)
         draw(lines[i], geometry_.topMargin + static_cast<int>(i) * geometry_.pitch, page);
+    if (footer_) {
+        SelectObject(dc, footerFont_);
+        const PageNumbers& numbers = settings_.pageNumbers;
+        drawFooter(dc, page, *footer_, pageNumberText(numbers.first + view.pageIndex(), numbers.total),
+                   view.chapter().empty() ? numbers.chapter : view.chapter());
+    }
     SelectObject(dc, oldFont);
 }
 
@@ -247,6 +268,7 @@ void NotepadProgram::onKey(BYTE vk, bool down) {
     bool moved = false;
     switch (vk) {
     case VK_NEXT:
+        if (faultsOf(machine_).dropPageDown()) return;
         if (next_ && next_->fromTop == view_->topOffset()) {
             // Laid out ahead, from the very lines in view.
             moved = next_->view.has_value();
@@ -320,6 +342,8 @@ void NotepadProgram::onClose() {
     // The program ends with its window.
     machine_.programs().quit(this);
 }
+
+NotepadFaults& faultsOf(win32::Machine& machine) { return machine.slot<NotepadFaults>(); }
 
 void installNotepad(win32::Machine& machine, const Settings& settings) {
     machine.programs().add(u"notepad", [settings](win32::Machine& m, std::u16string_view arguments, int show) {

@@ -8,6 +8,7 @@
 
 #include "platform/notepad/EditControl.h"
 #include "platform/notepad/NotepadSettings.h"
+#include "platform/notepad/PageFooter.h"
 #include "platform/notepad/TextFont.h"
 #include "platform/notepad/TextRules.h"
 #include "platform/notepad/engine/Document.h"
@@ -38,6 +39,9 @@ public:
     const Document* document() const { return document_.get(); }
     const TextView* view() const { return view_.get(); }
     const PageGeometry& geometry() const { return geometry_; }
+    // The page number the footer shows for the page in view ("k / N");
+    // empty without page numbers.
+    std::u16string footerNumber() const;
     // How often Page Down has moved the text.
     int pagesTurned() const { return pagesTurned_; }
     // Whether the page after the one in view is drawn already.
@@ -81,6 +85,9 @@ private:
     HWND edit_ = 0;
     HFONT font_ = 0;
     HFONT menuFont_ = 0;
+    HFONT footerFont_ = 0;  // with page numbers shown
+    std::optional<LineMetrics> footerLine_;
+    std::optional<FooterPlace> footer_;
     HDC measureDC_ = 0;  // the text font selected, for measuring
     int pageWidth_ = 0, pageHeight_ = 0;
     LineMetrics line_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/notepad/NotepadSettings.h"
@@ -16,6 +17,9 @@ struct Pagination {
     std::uint64_t pages = 0;            // distinct screenfuls, up to where counting stopped
     bool counted = false;               // false: counting stopped at the limit
     std::vector<std::uint64_t> starts;  // byte offset of each volume's first line
+    // With page breaks: the chapter heading in force at each volume's start
+    // (empty before the first).
+    std::vector<std::u16string> chapters;
 };
 
 // Lays the document out line by line, nothing kept but the count, with the

@@ -19,11 +19,14 @@ public:
     // host tells why before a run.
     TextRules(const Document& document, const Settings& settings);
 
-    LayoutRules layoutRules() const { return LayoutRules{reflow_ ? &*reflow_ : nullptr, hyphenator_.get()}; }
+    LayoutRules layoutRules() const {
+        return LayoutRules{reflow_ ? &*reflow_ : nullptr, hyphenator_.get(), pageBreaks_};
+    }
 
 private:
     std::optional<ReflowRules> reflow_;
     std::unique_ptr<PatternHyphenator> hyphenator_;
+    bool pageBreaks_ = false;
 };
 
 }  // namespace notepad

@@ -68,40 +68,39 @@ sys_days fileDate(const fs::path& p) {
     return floor<days>(system_clock::from_time_t(st.st_mtime));
 }
 
-TEST_F(RunFixture, EveryLineShowsOnceInOrderAndTheLastPageRepeats) {
-    // 100 lines and the empty line after the final break: 101 lines, 14 a page.
+TEST_F(RunFixture, EveryLineShowsOnceInOrderAndNoPageRepeats) {
+    // 100 lines, 13 a page.
     const auto doc = dir.write("book.txt", numberedLines(100));
     const RunResult r = run(config(doc));
     ASSERT_EQ(r.status, 0);
     const notepad::PageGeometry g = defaultGeometry();
     const int perPage = g.linesPerPage;
-    ASSERT_EQ(perPage, 14);
+    ASSERT_EQ(perPage, 13);
 
-    // Tops at lines 0, 14, ..., 84, then the end stops at 87; the page after repeats it.
-    ASSERT_EQ(r.pages.size(), 9u);
+    // Tops at lines 0, 13, ..., 91: the last page is lines 92 to 100 with
+    // paper below; the pages that ended the run, copies of it, are gone.
+    ASSERT_EQ(r.pages.size(), 8u);
     std::vector<PageImage> pages;
     for (const auto& p : r.pages) {
         pages.push_back(loadPage(p));
         ASSERT_EQ(pages.back().width, 320);
         ASSERT_EQ(pages.back().height, 240);
     }
-    EXPECT_EQ(fileBytes(r.pages[7]), fileBytes(r.pages[8]));
-    for (std::size_t i = 0; i + 1 < 8; ++i) EXPECT_NE(fileBytes(r.pages[i]), fileBytes(r.pages[i + 1])) << i;
+    for (std::size_t i = 0; i + 1 < r.pages.size(); ++i)
+        EXPECT_NE(fileBytes(r.pages[i]), fileBytes(r.pages[i + 1])) << i;
 
-    // Every band of a full page holds a line; no line of page p comes back on
-    // page p + 1, up to the last full page (page 7 is the one that stops at the end).
-    for (int p = 0; p < 7; ++p) {
+    // Every band of a full page holds a line, the last page's first 9; no
+    // line of a page comes back on the next one.
+    for (int p = 0; p < 8; ++p) {
+        const int shown = p < 7 ? perPage : 9;
         for (int b = 0; b < perPage; ++b) {
-            EXPECT_TRUE(bandHasInk(pages[static_cast<std::size_t>(p)], b, g)) << "page " << p << " band " << b;
-            for (int c = 0; c < perPage && p < 6; ++c)
+            EXPECT_EQ(bandHasInk(pages[static_cast<std::size_t>(p)], b, g), b < shown) << "page " << p << " band " << b;
+            for (int c = 0; c < perPage && p < 7; ++c)
                 EXPECT_FALSE(
                     sameBand(pages[static_cast<std::size_t>(p)], b, pages[static_cast<std::size_t>(p) + 1], c, g))
                     << "page " << p << " band " << b << " is on the next page's band " << c;
         }
     }
-    // The last page starts at line 88 (index 87), which page 6 shows in band 3.
-    for (int b = 0; b + 3 < perPage; ++b) EXPECT_TRUE(sameBand(pages[7], b, pages[6], b + 3, g)) << b;
-    EXPECT_FALSE(sameBand(pages[7], 9, pages[6], 13, g));
     EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
 }
 
@@ -119,12 +118,25 @@ TEST_F(RunFixture, PageDatesAreThreeDaysApartAndTheDateIsSetBack) {
     EXPECT_EQ(sys_days(year{atEnd.wYear} / atEnd.wMonth / atEnd.wDay), start);
 }
 
-TEST_F(RunFixture, AOneScreenDocumentEndsAfterTheThirdPass) {
+TEST_F(RunFixture, AOneScreenDocumentEndsAfterTheThirdPassWithOnePage) {
     const auto doc = dir.write("short.txt", "Одна строка.\nOne line.\n");
-    const RunResult r = run(config(doc));
+    host::HeadlessOptions options;
+    std::vector<std::int32_t> written;
+    options.onYield = [&](win32::Machine&, app::Form1& form) {
+        if (written.empty() || written.back() != form.lastPageIndex()) written.push_back(form.lastPageIndex());
+    };
+    std::int32_t last = 0;
+    options.atEnd = [&](win32::Machine&, app::Form1& form) { last = form.lastPageIndex(); };
+    const RunResult r = run(config(doc), options);
     EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(r.pages.size(), 3u);
-    EXPECT_EQ(fileBytes(r.pages[1]), fileBytes(r.pages[2]));
+    // Pages 1, 2 and 3 come out alike; the end is seen at the third, and
+    // the two copies go before the end message, while which the last page
+    // is the first.
+    EXPECT_EQ(written, (std::vector<std::int32_t>{0, 10000, 10001, 10002, 10000}));
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_FALSE(fs::exists(r.pages[0].parent_path() / "B10001.jpg"));
+    EXPECT_FALSE(fs::exists(r.pages[0].parent_path() / "B10002.jpg"));
+    EXPECT_EQ(last, 10000) << "the last page the run leaves";
     EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
 }
 
@@ -204,7 +216,7 @@ TEST_F(RunFixture, ASecondStartWithTheProgramStillOpenMakesTheSameBook) {
         } catch (const runtime::ProgramEnd&) {}
     }
     EXPECT_EQ(notepads, 1u) << "the second run goes on in the same Notepad";
-    ASSERT_EQ(first.bytes.size(), 9u);
+    ASSERT_EQ(first.bytes.size(), 8u);
     ASSERT_EQ(second.bytes.size(), first.bytes.size());
     for (std::size_t i = 0; i < first.bytes.size(); ++i) {
         EXPECT_EQ(second.bytes[i], first.bytes[i]) << "page " << i;
@@ -272,7 +284,10 @@ TEST_F(RunFixture, EarlierFilesUpToTheLastPageAreReplacedAndHigherOnesStay) {
         dir.write(fs::relative(media / name, dir.path()).string(), "old");
     const RunResult r = run(c);
     EXPECT_EQ(r.status, 0);
-    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"}) EXPECT_NE(fileBytes(media / name).size(), 3u);
+    EXPECT_GT(fileBytes(media / "B10000.jpg").size(), 3u);
+    // The run wrote its copies of the one page over these, then removed them.
+    EXPECT_FALSE(fs::exists(media / "B10001.jpg"));
+    EXPECT_FALSE(fs::exists(media / "B10002.jpg"));
     EXPECT_EQ(fileBytes(media / "B10003.jpg").size(), 3u);
     EXPECT_EQ(fileBytes(media / "B11999.jpg").size(), 3u);
 }

@@ -81,22 +81,23 @@ TEST_P(PageSizes, EveryLineIsOnAPageOfTheSizeAskedForInOrder) {
     const RunResult r = run(c, options);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.messages, (std::vector<std::string>{kDoneMessage, kFeedbackMessage}));
-    // The count made before the run agrees with what Notepad showed.
-    EXPECT_EQ(r.pages.size(), std::max<std::size_t>(screenfuls + 1, 3));
-    ASSERT_EQ(shown.pages.size(), r.pages.size());
+    // The count made before the run agrees with what Notepad showed; the
+    // pages captured after the last (copies of it, which end the run) are gone.
+    EXPECT_EQ(r.pages.size(), screenfuls);
+    for (std::size_t p = 1; p < r.pages.size(); ++p)
+        EXPECT_NE(fileBytes(r.pages[p]), fileBytes(r.pages[p - 1])) << "page " << p << " is a copy of the one before";
+    ASSERT_GT(shown.pages.size(), r.pages.size());
+    shown.pages.resize(r.pages.size());
 
-    // Read back: each page goes on from where the one before stopped (the
-    // last may repeat lines), its lines in order, and every line is shown.
+    // Read back: each page goes on from where the one before stopped, its
+    // lines in order, and every line is shown once.
     int next = 1;
     for (std::size_t p = 0; p < shown.pages.size(); ++p) {
-        int previous = 0;
         for (const std::string& line : shown.pages[p].lines) {
             int n = 0;
             if (std::sscanf(line.c_str(), "Line %d", &n) != 1) continue;
-            EXPECT_EQ(n, previous == 0 ? n : previous + 1) << "page " << p;
-            EXPECT_LE(n, next) << "page " << p << " skips to line " << n << " past line " << next;
-            if (n == next) ++next;
-            previous = n;
+            EXPECT_EQ(n, next) << "page " << p;
+            next = n + 1;
         }
     }
     EXPECT_EQ(next, kLines + 1) << "lines from " << next << " on were never shown";
@@ -109,7 +110,8 @@ TEST_P(PageSizes, EveryLineIsOnAPageOfTheSizeAskedForInOrder) {
         const PageImage img = loadPage(r.pages[p]);
         ASSERT_EQ(img.width, page.width) << "page " << p;
         ASSERT_EQ(img.height, page.height) << "page " << p;
-        for (int y = 1; y < g.topMargin - 1; ++y) EXPECT_FALSE(rowHasInk(img, y)) << "page " << p << " row " << y;
+        for (int y = 1; y < std::max(g.topMargin - 1, 2); ++y)
+            EXPECT_FALSE(rowHasInk(img, y)) << "page " << p << " row " << y;
         int lastText = -1;
         for (std::size_t i = 0; i < shown.pages[p].lines.size(); ++i) {
             if (shown.pages[p].lines[i].empty()) continue;

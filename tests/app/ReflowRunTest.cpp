@@ -44,8 +44,8 @@ TEST_F(RunFixture, AReflowedRunShowsTheWordsInOrderInTheirParagraphs) {
     const RunResult r = run(c, options);
     ASSERT_EQ(r.status, 0);
 
-    // Lines by their place among the document's lines: the last page stops
-    // at the end and shows again lines of the one before.
+    // Lines by their place among the document's lines (the pages that end
+    // the run show the last one again).
     std::map<std::uint64_t, std::string> byIndex;
     for (const auto& page : shown.pages)
         for (std::size_t i = 0; i < page.lines.size(); ++i) byIndex.emplace(page.firstLine + i, page.lines[i]);
@@ -61,7 +61,7 @@ TEST_F(RunFixture, AReflowedRunShowsTheWordsInOrderInTheirParagraphs) {
     ASSERT_TRUE(counted) << counted.error();
     const auto p = notepad::paginate(*counted, c.notepad, notepad::PageSize{}, 2000, 2000, true);
     ASSERT_GT(p.pages, 3u);
-    EXPECT_EQ(r.pages.size(), p.pages + 1);  // the last screenful twice: how the run sees the end
+    EXPECT_EQ(r.pages.size(), p.pages);  // one file a screenful: the copies that end the run are removed
     // Joined, not wrapped again line by line: fewer pages than the text as written.
     EXPECT_LT(p.pages, notepad::paginate(*counted, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages);
 }

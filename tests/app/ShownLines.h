@@ -33,6 +33,7 @@ public:
     struct Page {
         std::uint64_t firstLine = 0;     // index of the top line among the document's lines
         std::vector<std::string> lines;  // the lines fully shown
+        std::string footer;              // the page number in its footer, when page numbers are shown
         bool operator==(const Page&) const = default;
     };
     std::vector<Page> pages;
@@ -44,6 +45,7 @@ private:
             if (n == nullptr || n->view() == nullptr) continue;
             Page page;
             page.firstLine = n->view()->firstVisibleLine();
+            page.footer = win32::utf16ToUtf8(n->footerNumber());
             std::vector<std::string>& lines = page.lines;
             const auto& visible = n->view()->visibleLines();
             for (std::size_t i = 0; i < visible.size() && i < static_cast<std::size_t>(n->view()->linesPerPage());

@@ -47,7 +47,7 @@ TEST_F(RunFixture, StartUpMakesBothFolders) {
     const auto doc = dir.write("short.txt", "short\n");
     const RunResult r = run(config(doc));
     EXPECT_TRUE(fs::is_directory(dir / "out" / "DCIM" / "100MEDIA"));
-    EXPECT_EQ(r.pages.size(), 3u);
+    EXPECT_EQ(r.pages.size(), 1u);
 }
 
 }  // namespace

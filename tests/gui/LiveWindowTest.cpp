@@ -254,10 +254,10 @@ protected:
         std::vector<fs::path> pages;
         for (const auto& e : fs::directory_iterator(media)) pages.push_back(e.path());
         std::sort(pages.begin(), pages.end());
-        ASSERT_GE(pages.size(), 3u);
-        const std::string last = gui_test::slurp(pages.back());
-        EXPECT_EQ(last, gui_test::slurp(pages[pages.size() - 2]));
-        EXPECT_EQ(last.substr(0, 2), "\xFF\xD8");
+        // The two-line document's one page: the copies of it that ended the
+        // run are gone.
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(gui_test::slurp(pages.back()).substr(0, 2), "\xFF\xD8");
         EXPECT_EQ(pages.front().filename(), "B10000.jpg");
     }
 
@@ -319,7 +319,8 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
         return n;
     };
 
-    // Five screenfuls: the first run leaves Notepad at the last. Pages of an
+    // Six screenfuls (13 lines a page, then 4): six page files, none a copy
+    // of the one before; the first run leaves Notepad at the last. Pages of an
     // earlier, longer book lie beyond the sixth page file.
     std::string text;
     for (int i = 1; i <= 69; ++i) text += "Строка " + std::to_string(i) + "\n";
@@ -331,6 +332,7 @@ TEST_F(LiveWindow, StartOkStartAgainOkLeavesTheSameBook) {
     ASSERT_TRUE(waitUntil([&] { return !boxShown(endBox); }, 30s));
     const Book first = book();
     ASSERT_EQ(first.bytes.size(), 6u);
+    for (std::size_t i = 1; i < first.bytes.size(); ++i) EXPECT_NE(first.bytes[i], first.bytes[i - 1]) << "page " << i;
 
     // Elsewhere on the button: xdotool waits for the pointer to arrive, and
     // it does not move to where it already is.
@@ -380,7 +382,7 @@ TEST_F(LiveWindow, AStopSignalWhileAMessageIsUpAnswersItAndEndsWith128PlusTheSig
     // As a close: the box answered, then the feedback message, answered too.
     EXPECT_EQ(out(), kDoneLine + kFeedbackLine);
     const std::string err = gui_test::slurp(dir / "stderr");
-    EXPECT_NE(err.find("stopped by SIGTERM after 3 pages"), std::string::npos) << err;
+    EXPECT_NE(err.find("stopped by SIGTERM after 1 page in"), std::string::npos) << err;
 }
 
 TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {

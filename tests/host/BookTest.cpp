@@ -84,17 +84,17 @@ TEST(Book, AThreeMillionCharacterBookComesOutAsVolumesInOneDcimInOrderByFolderNa
         for (const auto& e : fs::directory_iterator(media)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         const std::size_t files = names.size();
-        ASSERT_GE(files, 3u);
+        ASSERT_GE(files, 1u);
         EXPECT_EQ(files, pagesIn(media.parent_path().parent_path(), folders[k])) << "B10000.jpg on, no gap";
+        // A full volume is a run of 2000 passes; the last one ends without
+        // a copy of its last page.
         if (k + 1 < volumes) {
-            // A full volume is a run of 2000 passes.
             EXPECT_EQ(files, 2000u) << folders[k];
-            distinct += files;
-        } else {
-            // The last one ends on two equal pages.
-            distinct += files - 1;
-            EXPECT_EQ(slurp(media / names[files - 1]), slurp(media / names[files - 2]));
         }
+        if (files >= 2) {
+            EXPECT_NE(slurp(media / names[files - 1]), slurp(media / names[files - 2])) << folders[k];
+        }
+        distinct += files;
         for (std::size_t i = 0; i < files; ++i) {
             struct stat st {};
             ASSERT_EQ(::stat((media / names[i]).c_str(), &st), 0);

@@ -158,8 +158,9 @@ TEST_F(CommandLine, PageGivesPagesOfThatSize) {
     const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
     const Outcome o = run({doc.string(), "--out", (dir / "out").string(), "--page", "240x320"});
     EXPECT_EQ(o.status, 0) << o.err;
-    for (const char* name : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
-        EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / name)), std::make_pair(240, 320)) << name;
+    // Two lines: one page.
+    EXPECT_EQ(jpegSize(slurp(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg")), std::make_pair(240, 320));
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10001.jpg"));
 }
 
 // The sampling factors of a baseline JPEG file's three components, from its
@@ -273,7 +274,7 @@ TEST_P(OutForms, PutThePagesThere) {
     }
     const Outcome o = run(args);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg")) << o.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg")) << o.err;
 }
 
 // "DIR" stands for the folder.
@@ -457,6 +458,49 @@ TEST_F(Reflow, SaysWhenItFindsNothingToJoinAndTheRunGoesOn) {
     EXPECT_EQ(err.find(kNothingToJoin), std::string::npos) << err;
 }
 
+TEST_F(CommandLine, ChaptersReachNotepad) {
+    // One screenful as the text runs on; two with the chapter on a page of its own.
+    const fs::path doc = dir.write("book.txt", "Глава 1\nПервая.\n\nГлава 2\nВторая.\n");
+    for (const auto& [extra, pages] :
+         {std::pair{std::vector<std::string>{}, 1}, std::pair{std::vector<std::string>{"--chapters"}, 2}}) {
+        const fs::path out = dir / ("out" + std::to_string(pages));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const fs::path media = out / "DCIM" / "100MEDIA";
+        EXPECT_EQ(std::distance(fs::directory_iterator(media), fs::directory_iterator{}), pages) << o.err;
+        EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
+    }
+}
+
+TEST_F(CommandLine, PageNumbersPutAFooterUnderTheText) {
+    ASSERT_TRUE(shell("command -v djpeg").ok) << "djpeg is missing: install libjpeg-turbo-progs (scripts/setup.sh)";
+    // Two lines: the page's foot is paper without page numbers, grey with them.
+    const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
+    auto footInk = [&](const std::vector<std::string>& extra) {
+        const fs::path out = dir / ("out" + std::to_string(extra.size()));
+        std::vector<std::string> args = {doc.string(), "--out", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err.find("planned"), std::string::npos) << o.err;
+        // The page in grey levels: "P5 320 240 255", one byte a pixel.
+        const Shell grey = shell("djpeg -grayscale -pnm '" + (out / "DCIM" / "100MEDIA" / "B10000.jpg").string() + "'");
+        EXPECT_TRUE(grey.ok) << grey.out;
+        const std::size_t pixels = 320 * 240;
+        if (grey.out.size() < pixels) return -1;
+        const std::string_view rows = std::string_view(grey.out).substr(grey.out.size() - pixels);
+        int dark = 0;
+        for (int y = 240 - 20; y < 240; ++y)
+            for (int x = 2; x < 317; ++x)
+                if (static_cast<unsigned char>(rows[static_cast<std::size_t>(y) * 320 + x]) < 200) ++dark;
+        return dark;
+    };
+    EXPECT_EQ(footInk({}), 0);
+    EXPECT_GT(footInk({"--page-numbers"}), 10);
+}
+
 TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     const fs::path doc = dir.write("book.txt", "Первая строка.\nSecond line.\n");
     const fs::path png = dir / "screen.png";
@@ -465,8 +509,8 @@ TEST_F(CommandLine, ARunPrintsEachMessageBoxAsOneLineAndSavesTheScreen) {
     EXPECT_EQ(o.out, "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA\n"
                      "[Folivex] Все пожелания и предложения на https://folivex.example/feedback\n");
     EXPECT_EQ(slurp(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10002.jpg"));
-    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10003.jpg"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10000.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "DCIM" / "100MEDIA" / "B10001.jpg"));
 }
 
 TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
@@ -475,6 +519,8 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
     for (int n = 10000; n <= 10020; ++n) dir.write("out/DCIM/100MEDIA/B" + std::to_string(n) + ".jpg", "old");
     dir.write("out/DCIM/100MEDIA/notes.txt", "mine");
 
+    // The run makes one page; the two copies of it that ended the run go,
+    // and with them the earlier run's B10001.jpg and B10002.jpg they replaced.
     const Outcome told = run({doc.string(), "--out", (dir / "out").string()});
     EXPECT_EQ(told.status, 0) << told.err;
     EXPECT_EQ(host_test::beforeMadeLine(told.err, media.string(), media, "book.txt"),
@@ -485,12 +531,12 @@ TEST_F(CommandLine, PagesOfAnEarlierLongerBookAreToldAboutAndCleanRemovesThem) {
     const Outcome cleaned = run({doc.string(), "--out", (dir / "out").string(), "--clean"});
     EXPECT_EQ(cleaned.status, 0) << cleaned.err;
     EXPECT_EQ(host_test::beforeMadeLine(cleaned.err, media.string(), media, "book.txt"),
-              "folivex: removed 21 page files of an earlier run from " + media.string() + "\n");
+              "folivex: removed 19 page files of an earlier run from " + media.string() + "\n");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(media)) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"B10000.jpg", "B10001.jpg", "B10002.jpg", "notes.txt"}));
-    EXPECT_EQ(slurp(media / "B10002.jpg").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(left, (std::vector<std::string>{"B10000.jpg", "notes.txt"}));
+    EXPECT_EQ(slurp(media / "B10000.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 TEST_F(CommandLine, WithoutADocumentTheBundledSampleIsPaged) {

@@ -96,7 +96,7 @@ TEST_P(StandardOutput, ThatCannotBeWrittenEndsWithStatus1AndALine) {
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     if (c.args.empty()) {
-        EXPECT_EQ(pageCount(pages), 58u) << o.err;  // the sample's book, whole all the same
+        EXPECT_EQ(pageCount(pages), 62u) << o.err;  // the sample's book, whole all the same
     }
 }
 

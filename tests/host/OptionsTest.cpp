@@ -56,8 +56,8 @@ TEST_P(Forms, AreReadAsTheUsualCommandLine) {
     EXPECT_EQ(o->font, e.font);
     EXPECT_EQ(o->fontSize, e.fontSize);
     EXPECT_EQ(o->quality, e.quality);
-    EXPECT_EQ(std::tuple(o->volumes, o->clean, o->gui, o->help, o->version),
-              std::tuple(e.volumes, e.clean, e.gui, e.help, e.version));
+    EXPECT_EQ(std::tuple(o->volumes, o->clean, o->gui, o->help, o->version, o->chapters, o->pageNumbers),
+              std::tuple(e.volumes, e.clean, e.gui, e.help, e.version, e.chapters, e.pageNumbers));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         accepted("Quality", {"--quality", "60"}, [](auto& o) { o.quality = 60; }),
         accepted("LowestQuality", {"--quality=1"}, [](auto& o) { o.quality = 1; }),
         accepted("HighestQuality", {"--quality=100"}, [](auto& o) { o.quality = 100; }),
+        accepted("Chapters", {"book.txt", "--chapters"},
+                 [](auto& o) {
+                     o.document = "book.txt";
+                     o.chapters = true;
+                 }),
+        accepted("PageNumbersAndChapters", {"--page-numbers", "--chapters"},
+                 [](auto& o) { o.pageNumbers = o.chapters = true; }),
+        accepted("TheLastChaptersCounts", {"--chapters", "--chapters=false"}, [](auto& o) { o.chapters = false; }),
         accepted("ShortHelp", {"-h"}, [](auto& o) { o.help = true; }),
         accepted("Version", {"--version"}, [](auto& o) { o.version = true; }),
         refused("UnknownOption", {"--bogus"}, "unknown option '--bogus'"),
@@ -130,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--quality: takes a whole number from 1 to 100, not 'high'"),
         refused("QualityWithAFraction", {"--quality", "60.5"},
                 "--quality: takes a whole number from 1 to 100, not '60.5'"),
+        refused("ChaptersWithAWordForAValue", {"--chapters=maybe"}, "Could not convert: --chapters = maybe"),
+        refused("PageNumbersWithAWordForAValue", {"--page-numbers=top"}, "Could not convert: --page-numbers = top"),
+        refused("PageNumbersMisspelt", {"--page-number"}, "unknown option '--page-number'"),
         refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
         refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
     [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
@@ -137,12 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
     const std::string help = host::usageText();
     EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
-    for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
-                             "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
-                             "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
-                             "(default: the current folder)\n", "(default: the bundled sample)\n",
-                             "  --                  the end of the options", "  --volumes  ", "  --clean  ",
-                             "  --gui  ", "  -h, --help  ", "  --version  "})
+    for (const char* line :
+         {"  -o, --out DIR       where DCIM/100MEDIA is made",
+          "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
+          "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
+          "(default: the current folder)\n", "(default: the bundled sample)\n",
+          "  --                  the end of the options", "  --volumes  ", "  --clean  ",
+          "  --chapters          start a new page at each chapter heading",
+          "  --page-numbers      a footer on every page", "  --gui  ", "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 

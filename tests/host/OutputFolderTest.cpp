@@ -144,8 +144,9 @@ TEST_F(OutputFolder, UnfinishedPageFilesOfAKilledRunAreRemovedWhenTheNextRunStar
     EXPECT_TRUE(fs::is_symlink(pages / "link.~new"));
     EXPECT_TRUE(fs::is_directory(pages / "folder.~new"));
     EXPECT_EQ(host_test::slurp(kept), "not a page");
-    for (const char* page : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
-        EXPECT_EQ(host_test::pageKind(pages / page), PageKind::Jpeg) << page;
+    // The two-line book's one page.
+    EXPECT_EQ(host_test::pageKind(pages / "B10000.jpg"), PageKind::Jpeg);
+    EXPECT_FALSE(fs::exists(pages / "B10001.jpg"));
 
     // With nothing left over, nothing is said.
     fs::remove(pages / "link.~new");
@@ -309,8 +310,9 @@ TEST_F(OutputFolder, AScreenThatCannotBeWrittenEndsWithStatus1AfterThePages) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("cannot write " + screen.string()), std::string::npos) << o.err;
     EXPECT_NE(o.out.find("картинки сделаны"), std::string::npos) << o.out;
-    for (const char* page : {"B10000.jpg", "B10001.jpg", "B10002.jpg"})
-        EXPECT_EQ(host_test::pageKind(pages / page), PageKind::Jpeg) << page;
+    // The two-line book's one page.
+    EXPECT_EQ(host_test::pageKind(pages / "B10000.jpg"), PageKind::Jpeg);
+    EXPECT_FALSE(fs::exists(pages / "B10001.jpg"));
     EXPECT_EQ(host_test::slurp(dir / "plain"), "a file");
 }
 

@@ -134,12 +134,13 @@ TEST(Room, AFreeSpaceThatCannotBeToldIsSaid) {
     EXPECT_EQ(room.error(), "cannot tell its free space: Function not implemented");
 }
 
-TEST(Room, PageFilesOfARunCountTheRepeatedLastPage) {
-    EXPECT_EQ(host::pageFilesFor(1), 3u);
-    EXPECT_EQ(host::pageFilesFor(2), 3u);
-    EXPECT_EQ(host::pageFilesFor(9), 10u);
-    EXPECT_EQ(host::pageFilesFor(1999), 2000u);
+TEST(Room, PageFilesOfARunAreOneAPage) {
+    EXPECT_EQ(host::pageFilesFor(1), 1u);
+    EXPECT_EQ(host::pageFilesFor(2), 2u);
+    EXPECT_EQ(host::pageFilesFor(9), 9u);
+    EXPECT_EQ(host::pageFilesFor(1999), 1999u);
     EXPECT_EQ(host::pageFilesFor(2000), 2000u);
+    EXPECT_EQ(host::pageFilesFor(5000), 2000u);
 }
 
 }  // namespace

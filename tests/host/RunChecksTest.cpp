@@ -42,9 +42,9 @@ protected:
     }
 };
 
-TEST(PagesForScreenfuls, AreOneEachAndTheRepeatAtLeastThreeAtMostARun) {
-    const std::pair<std::uint64_t, std::uint64_t> cases[] = {{1, 3},       {2, 3},       {3, 4},      {9, 10},
-                                                             {1999, 2000}, {2000, 2000}, {5000, 2000}};
+TEST(PagesForScreenfuls, AreOneEachAtMostARun) {
+    const std::pair<std::uint64_t, std::uint64_t> cases[] = {{0, 1}, {1, 1},       {2, 2},       {3, 3},
+                                                             {9, 9}, {1999, 1999}, {2000, 2000}, {5000, 2000}};
     for (const auto& [screenfuls, pages] : cases) EXPECT_EQ(host::pagesForScreenfuls(screenfuls), pages) << screenfuls;
 }
 

@@ -64,16 +64,17 @@ bool breakBefore(const std::string& bytes, std::uint64_t at, bool wide) {
 
 class Volumes : public app_tests::RunFixture {
 protected:
-    host::BookPlan plan(const fs::path& document) {
+    host::BookPlan plan(const fs::path& document, const notepad::Settings& settings = {}) {
         const auto doc = notepad::Document::open(document);
         EXPECT_TRUE(doc) << doc.error();
         win32::MachineScope scope;
         const notepad::Pagination p =
-            notepad::paginate(*doc, notepad::Settings{}, notepad::PageSize{}, kPagesPerVolume, 2000, true);
+            notepad::paginate(*doc, settings, notepad::PageSize{}, kPagesPerVolume, 2000, true);
         host::BookPlan plan;
         plan.pages = p.pages;
         plan.counted = p.counted;
         plan.starts = p.starts;
+        plan.chapters = p.chapters;
         plan.ends = host::volumeEnds(*doc, p.starts);
         plan.pagesPerVolume = kPagesPerVolume;
         plan.stamp = doc->fileStamp();
@@ -137,7 +138,7 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         SCOPED_TRACE(c.name);
         const fs::path doc = dir.write(std::string(c.name) + "/book.txt", c.bytes);
         const host::BookPlan book = plan(doc);
-        ASSERT_EQ(book.pages, whole.pages.size() - 1);
+        ASSERT_EQ(book.pages, whole.pages.size());
         ASSERT_GE(book.starts.size(), 3u);
         host::SessionConfig cfg = config(doc);
         cfg.outDir = doc.parent_path() / "out";
@@ -153,24 +154,96 @@ TEST_F(Volumes, EachVolumeShowsTheBooksOwnPagesInEveryEncoding) {
         for (std::size_t k = 0; k < book.starts.size(); ++k) {
             const std::vector<fs::path> pages = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(k));
             for (const fs::path& page : pages) EXPECT_EQ(dayOf(page), firstDay + 3 * file++) << page;
-            const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - 1 - bookPage : kPagesPerVolume;
+            const std::size_t own = k + 1 == book.starts.size() ? whole.pages.size() - bookPage : kPagesPerVolume;
             // A part cut where a line ends shows no empty line of its own
             // after it: just its own screenfuls.
             endingInBreak += k + 1 < book.starts.size() && breakBefore(c.bytes, book.starts[k + 1], c.wide) ? 1 : 0;
-            // Its pages, then the last one once more: the end of its part.
-            ASSERT_EQ(pages.size(), own + 1) << "volume " << k + 1;
+            // Its pages and no more: the copies of its last page that ended
+            // its run are gone.
+            ASSERT_EQ(pages.size(), own) << "volume " << k + 1;
             for (std::size_t j = 0; j < own; ++j)
                 EXPECT_EQ(fileBytes(pages[j]), fileBytes(whole.pages[bookPage + j]))
                     << "volume " << k + 1 << " page " << j + 1;
-            EXPECT_EQ(fileBytes(pages.back()), fileBytes(pages[pages.size() - 2]));
             bookPage += own;
         }
-        EXPECT_EQ(bookPage, whole.pages.size() - 1) << "every page of the book is in a volume";
+        EXPECT_EQ(bookPage, whole.pages.size()) << "every page of the book is in a volume";
         // Both kinds of cut are met: where a line ends and within a line.
         EXPECT_GE(endingInBreak, 1);
         EXPECT_LT(endingInBreak, static_cast<int>(book.starts.size()) - 1);
         EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / host::volumeFolderName(book.starts.size())));
     }
+}
+
+TEST_F(Volumes, CutAtChaptersMakeTheBooksOwnPages) {
+    // Chapters of 1 to 30 lines, some after a form feed: pages of every
+    // length, volumes cut where a chapter starts and where one runs on. Page
+    // numbers on: each volume's footers are the whole book's, its chapter
+    // and "k / N" of the book included.
+    std::string text;
+    for (int k = 1; k <= 14; ++k) {
+        text += (k % 4 == 0 ? std::string("\f") : "\nГлава " + std::to_string(k) + "\n");
+        for (int i = 0; i < (k * 7) % 31 + 1; ++i)
+            text += "Строка " + std::to_string(k) + "." + std::to_string(i) + "\n";
+    }
+    const fs::path doc = dir.write("book/book.txt", text);
+    host::SessionConfig cfg = config(doc);
+    cfg.notepad.pageBreaks = true;
+    cfg.notepad.pageNumbers.shown = true;
+    const host::BookPlan book = plan(doc, cfg.notepad);
+    ASSERT_GE(book.starts.size(), 3u);
+    const app_tests::RunResult whole = run(config(dir.write("whole/book.txt", text)));
+    // The plain run, for comparison, has fewer pages: the text runs on.
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_LT(whole.pages.size(), book.pages);
+
+    auto withBreaks = config(dir.write("cut/book.txt", text));
+    withBreaks.notepad = cfg.notepad;
+    withBreaks.notepad.pageNumbers.total = book.pages;
+    const app_tests::RunResult cut = run(withBreaks);
+    ASSERT_EQ(cut.status, 0);
+    ASSERT_EQ(cut.pages.size(), book.pages);
+
+    cfg.outDir = doc.parent_path() / "out";
+    std::ostringstream errors;
+    ASSERT_EQ(host::runBook(cfg, options(errors), true, book, errors), 0) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    std::size_t bookPage = 0;
+    for (std::size_t k = 0; k < book.starts.size(); ++k) {
+        const std::vector<fs::path> pages = pagesIn(cfg.outDir / "DCIM" / host::volumeFolderName(k));
+        const std::size_t own = k + 1 == book.starts.size() ? book.pages - bookPage : kPagesPerVolume;
+        ASSERT_EQ(pages.size(), own) << "volume " << k + 1;
+        for (std::size_t j = 0; j < own; ++j)
+            EXPECT_EQ(fileBytes(pages[j]), fileBytes(cut.pages[bookPage + j]))
+                << "volume " << k + 1 << " page " << j + 1;
+        bookPage += own;
+    }
+    EXPECT_EQ(bookPage, book.pages);
+}
+
+TEST_F(Volumes, APlanCountedVolumeByVolumeKnowsTheChapterEachStartsIn) {
+    // Over 2000 pages of chapters of 150 lines: the plan, counted a volume
+    // at a time, cuts where counting the whole book at once does, and each
+    // volume starts in the chapter the book is in there.
+    std::string text;
+    for (int k = 1; k <= 200; ++k) {
+        text += "\nГлава " + std::to_string(k) + "\n";
+        for (int i = 0; i < 150; ++i) text += "Строка " + std::to_string(i) + "\n";
+    }
+    host::SessionConfig cfg = config(dir.write("book.txt", text));
+    cfg.notepad.pageBreaks = true;
+    const auto book = host::planBook(cfg, true);
+    ASSERT_TRUE(book) << book.error();
+    const auto doc = notepad::Document::open(cfg.document);
+    ASSERT_TRUE(doc);
+    win32::MachineScope scope;
+    const notepad::Pagination whole =
+        notepad::paginate(*doc, cfg.notepad, notepad::PageSize{}, host::kPagesPerRun, 2000, true);
+    ASSERT_GE(whole.starts.size(), 2u);
+    EXPECT_EQ(book->pages, whole.pages);
+    EXPECT_EQ(book->starts, whole.starts);
+    EXPECT_EQ(book->chapters, whole.chapters);
+    EXPECT_EQ(book->chapters.front(), u"");
+    EXPECT_EQ(book->chapters.back().rfind(u"Глава ", 0), 0u);
 }
 
 TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
@@ -192,7 +265,7 @@ TEST_F(Volumes, ABookChangedBetweenVolumesStopsBeforeTheNextOne) {
                                 " changed while it was being paged through (it was " + std::to_string(utf8.size()) +
                                 " bytes, now " + std::to_string(utf8.size() + 10) +
                                 "); the pages made so far are kept\n");
-    EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume + 1);
+    EXPECT_EQ(pagesIn(cfg.outDir / "DCIM" / "100MEDIA").size(), kPagesPerVolume);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "101MEDIA"));
 }
 
@@ -201,7 +274,7 @@ TEST_F(Volumes, ABookDatedPast2107IsToldItWillNotSortByDateOnAFatCard) {
     for (char16_t u : bookText()) win32::appendUtf8(utf8, u);
     const fs::path doc = dir.write("book.txt", utf8);
     const host::BookPlan book = plan(doc);
-    const std::int64_t files = static_cast<std::int64_t>(book.pages + book.starts.size());
+    const std::int64_t files = static_cast<std::int64_t>(book.pages);
     // 2108-01-01, FAT's first date out of reach, in FILETIME ticks.
     const std::int64_t pastFat = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
     const std::int64_t lastPageAtEdge = pastFat - (files - 1) * 3 * win32::Clock::kTicksPerDay;
@@ -227,7 +300,7 @@ TEST_F(Volumes, TheProgramMakesAndWritesItsOwn100MediaWhereTheDriveTableMapsIt) 
     ASSERT_EQ(r.status, 0);
     const std::string end = "[Folivex] Ok,картинки сделаны,ищи в папке DCIM\\100MEDIA";  // the program's own name
     EXPECT_NE(std::find(r.messages.begin(), r.messages.end(), end), r.messages.end());
-    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 3u);
+    EXPECT_EQ(pagesIn(cfg.mediaFolder).size(), 1u);
     EXPECT_FALSE(fs::exists(cfg.outDir / "DCIM" / "100MEDIA"));
 }
 

@@ -20,7 +20,7 @@ namespace {
 class EditControl : public notepadtest::NotepadOnMachine {
 protected:
     // Opens the document in Notepad, placed as the capture run places it:
-    // 14 lines a page at the default font.
+    // 13 lines a page at the default font, below the two rows kept paper.
     void open(const std::string& text) {
         openBook(text, 348, 298);
         edit = FindWindowExA(window, 0, "Edit", nullptr);
@@ -68,20 +68,21 @@ TEST_F(EditControl, LiesOverTheTextAreaInsideNotepadsWindow) {
 }
 
 TEST_F(EditControl, TheFirstVisibleLineFollowsPageDownAndStopsAtTheEnd) {
-    // 100 lines and the empty one after the last break: 101, 14 a page.
+    // 100 lines and the empty one after the last break, 13 a page: the last
+    // page is a whole page on too, with lines 92 to 100 and paper below.
     open(numbered(100));
     EXPECT_EQ(firstLine(), 0);
     pageDownKey();
-    EXPECT_EQ(firstLine(), 14);
-    std::vector<LRESULT> tops{0, 14};
+    EXPECT_EQ(firstLine(), 13);
+    std::vector<LRESULT> tops{0, 13};
     for (int guard = 0; guard < 20; ++guard) {
         pageDownKey();
         if (firstLine() == tops.back()) break;
         tops.push_back(firstLine());
     }
-    EXPECT_EQ(tops, (std::vector<LRESULT>{0, 14, 28, 42, 56, 70, 84, 87}));
+    EXPECT_EQ(tops, (std::vector<LRESULT>{0, 13, 26, 39, 52, 65, 78, 91}));
     pageDownKey();
-    EXPECT_EQ(firstLine(), 87) << "Page Down at the end does not move the text";
+    EXPECT_EQ(firstLine(), 91) << "Page Down at the end does not move the text";
 }
 
 TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
@@ -89,7 +90,7 @@ TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
     const std::vector<COLORREF> first = textOnScreen();
     pageDownKey();
     pageDownKey();
-    ASSERT_EQ(firstLine(), 28);
+    ASSERT_EQ(firstLine(), 26);
     ASSERT_NE(textOnScreen(), first);
 
     EXPECT_EQ(SendMessageW(edit, WM_VSCROLL, SB_TOP, 0), 0);
@@ -99,9 +100,9 @@ TEST_F(EditControl, ScrollingToTheTopShowsTheFirstPageAgain) {
 
     // The scroll bar's page and line steps move the text as the keys do.
     SendMessageW(edit, WM_VSCROLL, SB_PAGEDOWN, 0);
-    EXPECT_EQ(firstLine(), 14);
+    EXPECT_EQ(firstLine(), 13);
     SendMessageW(edit, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(firstLine(), 15);
+    EXPECT_EQ(firstLine(), 14);
 }
 
 TEST_F(EditControl, GoesWithNotepadsWindow) {

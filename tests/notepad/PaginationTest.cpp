@@ -34,9 +34,9 @@ struct Book {
     explicit Book(const std::string& text) : doc(notepad::Document::open(dir.write("book.txt", text))) {}
 };
 
-TEST(Pagination, CountsScreenfulsWithTheLastOneStoppingAtTheEnd) {
+TEST(Pagination, CountsScreenfulsOfWholePagesToTheEnd) {
     win32::MachineScope scope;
-    // 100 lines and the empty one after the final break, 14 a page: 8 screenfuls.
+    // 100 lines, 13 a page: 8 screenfuls, the last one lines 92 to 100.
     Book book(numbered(100));
     const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true);
     EXPECT_TRUE(p.counted);
@@ -44,17 +44,32 @@ TEST(Pagination, CountsScreenfulsWithTheLastOneStoppingAtTheEnd) {
     EXPECT_EQ(p.starts, std::vector<std::uint64_t>{0});
 }
 
+TEST(Pagination, TheEmptyLineAfterTheFinalLineBreakMakesNoPageOfItsOwn) {
+    win32::MachineScope scope;
+    // 104 lines fill 8 pages of 13; the empty line after them would be a ninth of paper alone.
+    Book book(numbered(104));
+    EXPECT_EQ(notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages, 8u);
+    // Nor does it start a volume: 104 lines are two volumes of 4 pages.
+    EXPECT_EQ(notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 4, 2000, true).starts.size(), 2u);
+    Book longer(numbered(105));
+    EXPECT_EQ(notepad::paginate(*longer.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages, 9u);
+    Book empty("");
+    EXPECT_EQ(notepad::paginate(*empty.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages, 1u);
+    Book oneBreak("\n");
+    EXPECT_EQ(notepad::paginate(*oneBreak.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 2000, true).pages, 1u);
+}
+
 TEST(Pagination, VolumesStartAtTheLineAfterTheLastLineOfTheVolumeBefore) {
     win32::MachineScope scope;
-    // With 3 pages a volume (42 lines), volumes start at lines 43 and 85.
+    // With 3 pages a volume (39 lines), volumes start at lines 40 and 79.
     Book book(numbered(100));
     const auto p = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 3, 1000, true);
     ASSERT_EQ(p.starts.size(), 3u);
     const char* text = reinterpret_cast<const char*>(book.doc->bytes());
     EXPECT_EQ(p.starts[0], 0u);
-    EXPECT_EQ(std::string(text + p.starts[1], 11), "Line 000043");
-    EXPECT_EQ(std::string(text + p.starts[2], 11), "Line 000085");
-    EXPECT_EQ(p.pages, 8u);  // 101 lines
+    EXPECT_EQ(std::string(text + p.starts[1], 11), "Line 000040");
+    EXPECT_EQ(std::string(text + p.starts[2], 11), "Line 000079");
+    EXPECT_EQ(p.pages, 8u);  // 100 lines
 }
 
 TEST(Pagination, StopsCountingAtTheLimitUnlessAllAreWanted) {
@@ -65,7 +80,7 @@ TEST(Pagination, StopsCountingAtTheLimitUnlessAllAreWanted) {
     EXPECT_EQ(partial.pages, 10u);
     const auto all = notepad::paginate(*book.doc, notepad::Settings{}, notepad::PageSize{}, 2000, 10, true);
     EXPECT_TRUE(all.counted);
-    EXPECT_EQ(all.pages, 43u);  // 601 lines
+    EXPECT_EQ(all.pages, 47u);  // 600 lines, 13 a page
 }
 
 TEST(Pagination, AWrappedParagraphCountsItsScreenLines) {

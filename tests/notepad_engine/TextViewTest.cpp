@@ -106,21 +106,28 @@ TEST_P(Paging, PagesCoverEveryLineOnceInOrder) {
         }
     }
 
-    // Each page starts a page further on, except the last, which stops so
-    // that the document's last lines fill it.
-    const std::size_t lastStart = n > lpp ? n - lpp : 0;
+    // The lines of the text: all but the empty one after a final line break
+    // (an empty document keeps its one line).
+    const bool trailingEmpty = n > 1 && all.back().begin == doc->size();
+    const std::size_t textLines = trailingEmpty ? n - 1 : n;
+    // Each page starts a whole page further on, the last one too: it shows
+    // the rest of the text and repeats nothing.
     std::vector<std::size_t> expected{0};
-    while (expected.back() < lastStart) expected.push_back(std::min(expected.back() + lpp, lastStart));
+    while (expected.back() + lpp < textLines) expected.push_back(expected.back() + lpp);
     EXPECT_EQ(starts, expected);
 
-    // Concatenated, the fully shown lines of the pages are every line once,
-    // in order, apart from the overlap of the final page.
+    // Concatenated, the fully shown lines of the pages are every line of the
+    // text once, in order, with no overlap; the empty line after the final
+    // break shows when the last page has room for it.
     std::vector<std::size_t> covered;
     for (std::size_t s : starts)
-        for (std::size_t i = s; i < std::min(s + lpp, n); ++i)
-            if (covered.empty() || i > covered.back()) covered.push_back(i);
-    ASSERT_EQ(covered.size(), n);
-    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(covered[i], i);
+        for (std::size_t i = s; i < std::min(s + lpp, n); ++i) {
+            EXPECT_TRUE(covered.empty() || i > covered.back()) << "line " << i << " is shown twice";
+            covered.push_back(i);
+        }
+    ASSERT_GE(covered.size(), textLines);
+    ASSERT_LE(covered.size(), n);
+    for (std::size_t i = 0; i < covered.size(); ++i) EXPECT_EQ(covered[i], i);
 
     // Progress: the bytes of the text up to the end of each page's last
     // fully shown line.
@@ -193,13 +200,30 @@ TEST_F(View, HoldsThePagePlusOnePartlyShownLine) {
     EXPECT_EQ(describe(view.visibleLines()[3]), "0:line 3");
 }
 
-TEST_F(View, LastPageRepeatsLinesOfThePageBefore) {
+TEST_F(View, TheLastPageIsTheRestOfTheTextAndRepeatsNoLine) {
     TextView view(layoutOf("a\nb\nc\nd\ne"), 3);
     ASSERT_TRUE(view.pageDown());
     std::vector<std::string> shown;
     for (const VisualLine& l : view.visibleLines()) shown.push_back(describe(l));
-    EXPECT_EQ(shown, (std::vector<std::string>{"0:c", "0:d", "0:e"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"0:d", "0:e"}));
+    EXPECT_EQ(view.firstVisibleLine(), 3u);
     EXPECT_FALSE(view.pageDown());
+    EXPECT_EQ(view.firstVisibleLine(), 3u);
+}
+
+TEST_F(View, TheEmptyLineAfterTheFinalLineBreakStartsNoPage) {
+    // Six lines of text and the empty one after them, three a page: two pages.
+    TextView view(layoutOf("a\nb\nc\nd\ne\nf\n"), 3);
+    ASSERT_TRUE(view.pageDown());
+    EXPECT_EQ(view.firstVisibleLine(), 3u);
+    EXPECT_EQ(view.visibleLines().size(), 4u);
+    EXPECT_TRUE(view.visibleLines().back().runs.empty());
+    EXPECT_FALSE(view.pageDown()) << "a page of nothing but paper";
+    // With room for it, the empty line shows below the last line of text.
+    TextView roomy(layoutOf("a\nb\nc\nd\n"), 3);
+    ASSERT_TRUE(roomy.pageDown());
+    EXPECT_EQ(roomy.visibleLines().size(), 2u);
+    EXPECT_FALSE(roomy.pageDown());
 }
 
 TEST_F(View, ProgressCountsTheBytesOfTheFullyShownLines) {
@@ -217,14 +241,14 @@ TEST_F(View, ProgressLeavesOutTheByteOrderMark) {
     EXPECT_DOUBLE_EQ(view.progress(), 3.0 / 5.0);
 }
 
-TEST_F(View, LineDownStepsOneLineAndStopsAtTheEnd) {
-    TextLayout& l = layoutOf(numberedLines(4));  // 5 visual lines
+TEST_F(View, LineDownStepsOneLineAndStopsWithTheLastLineAtTheTop) {
+    TextLayout& l = layoutOf(numberedLines(4));  // 5 visual lines, the last one empty
     TextView view(l, 3);
     std::vector<std::string> tops;
     do tops.push_back(describe(view.visibleLines().front()));
     while (view.lineDown());
-    EXPECT_EQ(tops, (std::vector<std::string>{"0:line 0", "0:line 1", "0:line 2"}));
-    EXPECT_EQ(view.visibleLines().size(), 3u);
+    EXPECT_EQ(tops, (std::vector<std::string>{"0:line 0", "0:line 1", "0:line 2", "0:line 3"}));
+    EXPECT_EQ(view.visibleLines().size(), 2u);
     EXPECT_TRUE(view.visibleLines().back().runs.empty());
 }
 
@@ -237,7 +261,8 @@ TEST_F(View, ScrollToPutsALineAtTheTop) {
     EXPECT_EQ(describe(view.visibleLines().front()), "0:line 6");
     EXPECT_EQ(view.visibleLines().size(), 4u);
     ASSERT_TRUE(view.pageDown());
-    EXPECT_EQ(view.topOffset(), all[8].begin);  // 11 lines: the last page starts at 8
+    EXPECT_EQ(view.topOffset(), all[9].begin);  // a whole page on, to lines 9 and the empty 10
+    EXPECT_FALSE(view.pageDown());
 }
 
 TEST_F(View, TheFirstVisibleLineIsCountedAfterAJumpAndFollowsTheScrolling) {
@@ -260,6 +285,89 @@ TEST_F(View, TheFirstVisibleLineIsCountedAfterAJumpAndFollowsTheScrolling) {
     view.scrollTo(l.textBegin());
     EXPECT_EQ(view.firstVisibleLine(), 0u);
 }
+
+}  // namespace
+}  // namespace notepad
+
+namespace notepad {
+namespace {
+
+// Page breaks: the text of the first line of every page Page Down shows.
+struct BreakCase {
+    const char* name;
+    std::string text;
+    int linesPerPage;
+    std::vector<std::string> withBreaks;     // page tops with chapters on
+    std::vector<std::string> withoutBreaks;  // and as the text runs on
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
+
+class PageBreaks : public ::testing::TestWithParam<BreakCase> {
+protected:
+    std::vector<std::string> pageTops(bool breaks) {
+        doc = openBytes(dir, GetParam().text);
+        LayoutRules rules;
+        rules.pageBreaks = breaks;
+        TextLayout layout(*doc, widths, kWrap, kTab, rules);
+        TextView view(layout, GetParam().linesPerPage);
+        std::vector<std::string> tops;
+        do {
+            tops.push_back(describe(view.visibleLines().front()));
+            // No line of the next chapter below the page, not even in part.
+            for (std::size_t i = 1; i < view.visibleLines().size(); ++i)
+                EXPECT_FALSE(view.visibleLines()[i].newPage) << tops.back() << " shows a line of the next page";
+        } while (view.pageDown() && tops.size() < 100);
+        return tops;
+    }
+    TempDir dir;
+    FixedWidths widths;
+    std::unique_ptr<Document> doc;
+};
+
+TEST_P(PageBreaks, AChapterStartsAPageOnlyWithBreaksOn) {
+    EXPECT_EQ(pageTops(true), GetParam().withBreaks);
+    EXPECT_EQ(pageTops(false), GetParam().withoutBreaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageBreaks,
+    ::testing::Values(
+        BreakCase{"HeadingsAfterBlankLines",
+                  "Chapter 1\na\nb\n\nChapter 2\nc\n\nCHAPTER III\nd\ne\nf\ng\n",
+                  4,
+                  {"0:Chapter 1", "0:Chapter 2", "0:CHAPTER III", "0:g"},
+                  {"0:Chapter 1", "0:Chapter 2", "0:d"}},
+        // A heading not after a blank line, or in the middle of a line, is text.
+        BreakCase{
+            "HeadingsInTheText", "a\nChapter 1\nb\nc Chapter 2\nd\n", 2, {"0:a", "0:b", "0:d"}, {"0:a", "0:b", "0:d"}},
+        // The text after a form feed: at a line's start, in a line, on a line of its own.
+        BreakCase{"FormFeeds",
+                  "a\n\fb\nc\fd\n\f\ne\r\n\f\r\nf\n",
+                  3,
+                  {"0:a", "0:b", "0:d", "0:e", "0:f"},
+                  {"0:a", "", "0:f"}},
+        // Blank lines before a heading, where a page would start with them:
+        // no page of paper, the next page starts at the heading; more blank
+        // lines than a page holds still make one.
+        BreakCase{"BlanksBeforeAHeading",
+                  "a\nb\n\n\nChapter 2\nc\nd\n\n\n\n\n\nChapter 3\n",
+                  2,
+                  {"0:a", "0:Chapter 2", "0:d", "", "0:Chapter 3"},
+                  {"0:a", "", "0:Chapter 2", "0:d", "", "", "0:Chapter 3"}},
+        // A form feed that ends the text makes no page of paper.
+        BreakCase{"AFormFeedAtTheEnd", "a\nb\f", 3, {"0:a"}, {"0:a"}},
+        BreakCase{"AFormFeedAtTheStart", "\fa\nb\nc\n", 2, {"0:a", "0:c"}, {"0:a", "0:c"}},
+        // Headings one after another: each its own page.
+        BreakCase{"Russian",
+                  "Пролог\n\nГлава первая\nа\n\nЭпилог\n",
+                  5,
+                  {"0:\\u1055\\u1088\\u1086\\u1083\\u1086\\u1075",
+                   "0:\\u1043\\u1083\\u1072\\u1074\\u1072 "
+                   "\\u1087\\u1077\\u1088\\u1074\\u1072\\u1103",
+                   "0:\\u1069\\u1087\\u1080\\u1083\\u1086\\u1075"},
+                  {"0:\\u1055\\u1088\\u1086\\u1083\\u1086\\u1075", "0:\\u1069\\u1087\\u1080\\u1083\\u1086\\u1075"}}),
+    [](const ::testing::TestParamInfo<BreakCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace notepad

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/notepad/engine/ChapterHeadings.h"
 #include "platform/notepad/engine/Letters.h"
 #include "platform/notepad/engine/ReflowReader.h"
 
@@ -161,15 +162,88 @@ std::optional<std::uint64_t> hyphenateWord(ReflowReader& reader, const std::vect
 
 }  // namespace
 
+std::u16string shownText(const VisualLine& line) {
+    std::u16string text;
+    for (const Run& run : line.runs) {
+        if (!text.empty() && text.back() != u' ') text.push_back(u' ');
+        text += run.text;
+    }
+    const std::size_t first = text.find_first_not_of(u' ');
+    if (first == std::u16string::npos) return {};
+    return text.substr(first, text.find_last_not_of(u' ') - first + 1);
+}
+
 TextLayout::TextLayout(const Document& document, GlyphWidths& widths, int wrapWidth, int tabWidth, LayoutRules rules)
     : document_(document), widths_(widths), wrapWidth_(std::max(1, wrapWidth)), tabWidth_(std::max(1, tabWidth)),
       rules_(rules) {}
 
+char32_t TextLayout::unitBefore(std::uint64_t at) const {
+    const std::uint8_t* bytes = document_.bytes();
+    if (!document_.wide()) return bytes[at - 1];
+    const std::uint8_t first = bytes[at - 2], second = bytes[at - 1];
+    return document_.encoding() == Encoding::Utf16Le ? char32_t{first} | char32_t{second} << 8
+                                                     : char32_t{second} | char32_t{first} << 8;
+}
+
+std::uint64_t TextLayout::pastFormFeeds(std::uint64_t at) const {
+    Decoder decoder(document_, at);
+    DecodedChar ch{};
+    std::uint64_t past = decoder.offset();
+    bool fed = false;
+    while (decoder.next(ch)) {
+        if (ch.codePoint == U'\f') {
+            fed = true;
+            past = ch.after;
+            continue;
+        }
+        if (fed && ch.codePoint == U'\n') past = ch.after;
+        break;
+    }
+    return fed ? past : at;
+}
+
+bool TextLayout::startsChapter(std::uint64_t at) const {
+    const std::uint64_t unit = document_.wide() ? 2 : 1;
+    const std::uint64_t first = document_.textBegin();
+    // After a line break, and the line before it blank (or the text's start).
+    std::uint64_t pos = at;
+    if (pos >= first + unit && unitBefore(pos) != U'\f') {
+        const char32_t lineBreak = unitBefore(pos);
+        if (lineBreak != U'\n' && lineBreak != U'\r') return false;
+        pos -= unit;
+        if (lineBreak == U'\n' && pos >= first + unit && unitBefore(pos) == U'\r') pos -= unit;
+        for (; pos >= first + unit; pos -= unit) {
+            const char32_t c = unitBefore(pos);
+            if (c == U'\n' || c == U'\r') break;
+            if (c != U' ' && c != U'\t' && c != U'\f') return false;
+        }
+    }
+    // The line itself, as far as a heading may go.
+    std::u32string text;
+    Decoder decoder(document_, at);
+    DecodedChar ch{};
+    // Spaces around a heading do not count, so a little more than the longest is read.
+    const std::size_t most = 2 * kLongestChapterHeading;
+    while (text.size() <= most && decoder.next(ch) && ch.codePoint != U'\n' && ch.codePoint != U'\f')
+        text.push_back(ch.codePoint);
+    return text.size() <= most && readsAsChapterHeading(text);
+}
+
 VisualLine TextLayout::lineAt(std::uint64_t begin) const {
+    bool newPage = false;
+    bool heading = false;
+    if (rules_.pageBreaks) {
+        const std::uint64_t past = pastFormFeeds(begin);
+        heading = startsChapter(past);
+        newPage = past != begin || heading;
+        begin = past;
+    }
     ReflowReader reader(document_, begin, rules_.reflow);
     VisualLine line;
     line.begin = reader.offset();
     line.end = kNoNextLine;
+    line.newPage = newPage;
+    line.chapterHeading = heading;
 
     LineBuilder builder(wrapWidth_);
     // The word being laid out, kept only when it may be hyphenated.
@@ -181,6 +255,10 @@ VisualLine TextLayout::lineAt(std::uint64_t begin) const {
         const char32_t c = ch.codePoint;
         if (c == U'\n') {
             line.end = ch.after;
+            break;
+        }
+        if (c == U'\f' && rules_.pageBreaks) {
+            line.end = charBegin;
             break;
         }
         if (hyphenating && !isLetter(c)) word.clear();

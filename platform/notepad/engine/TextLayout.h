@@ -30,12 +30,25 @@ struct VisualLine {
     // the line ends in one), or TextLayout::kNoNextLine for the last line.
     std::uint64_t end = 0;
     std::vector<Run> runs;
+    // With page breaks on: the line starts a new page (a chapter heading, or
+    // the text after a form feed).
+    bool newPage = false;
+    // With page breaks on: the line is a chapter heading (and starts a page).
+    bool chapterHeading = false;
 };
+
+// A line's text as it reads: its runs joined by a space where a tab parts
+// them, without spaces at either end.
+std::u16string shownText(const VisualLine& line);
 
 // What the layout follows besides the widths; both are optional.
 struct LayoutRules {
     const ReflowRules* reflow = nullptr;  // join hard-wrapped lines (ReflowReader)
     Hyphenator* hyphenator = nullptr;     // break a word that does not fit at a hyphenation point
+    // A chapter heading on a line of its own after a blank line, and the
+    // text after a form feed, start a new page (VisualLine::newPage); a form
+    // feed ends its line.
+    bool pageBreaks = false;
 };
 
 class TextLayout {
@@ -63,11 +76,27 @@ public:
     // end of a text that does not end in a line break.
     bool atEnd(std::uint64_t offset) const;
 
+    // The empty line that follows a final line break (not the one line of an
+    // empty document), or a form feed that ends the text: an edit control
+    // shows it, but it holds no text.
+    bool isTrailingEmptyLine(const VisualLine& line) const {
+        return line.begin >= textEnd() && textEnd() > textBegin();
+    }
+
     std::uint64_t textBegin() const { return document_.textBegin(); }
     std::uint64_t textEnd() const { return document_.size(); }
     const Document& document() const { return document_; }
 
 private:
+    // Past the form feeds at `at` and the line break after them, with page breaks on.
+    std::uint64_t pastFormFeeds(std::uint64_t at) const;
+    // Whether the source line at `at` is a chapter heading after a blank line
+    // (or a form feed) or at the text's start.
+    bool startsChapter(std::uint64_t at) const;
+    // The code unit before `at` (a byte, or two in UTF-16): enough to tell
+    // line breaks, spaces and form feeds.
+    char32_t unitBefore(std::uint64_t at) const;
+
     const Document& document_;
     GlyphWidths& widths_;
     int wrapWidth_;

@@ -1,0 +1,174 @@
+#include "host/books/EpubReader.h"
+
+#include <map>
+
+#include "host/books/HtmlText.h"
+#include "host/books/Markup.h"
+#include "host/books/XmlInput.h"
+
+namespace host::books {
+
+namespace {
+
+XmlStream::Read fromString(const std::string& bytes) {
+    return [&bytes, at = std::size_t{0}](char* buffer, int size) mutable {
+        const std::size_t n = std::min(bytes.size() - at, static_cast<std::size_t>(size));
+        std::copy_n(bytes.data() + at, n, buffer);
+        at += n;
+        return static_cast<int>(n);
+    };
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+    return -1;
+}
+
+// A manifest href as the zip names it: relative to the package file's
+// folder, with its %XX escapes and any #fragment gone, and ../ resolved.
+std::string resolve(const std::string& packageFile, std::string_view href) {
+    href = href.substr(0, href.find('#'));
+    std::string decoded;
+    for (std::size_t i = 0; i < href.size(); ++i) {
+        if (href[i] == '%' && i + 2 < href.size() && hexDigit(href[i + 1]) >= 0 && hexDigit(href[i + 2]) >= 0) {
+            decoded += static_cast<char>(hexDigit(href[i + 1]) * 16 + hexDigit(href[i + 2]));
+            i += 2;
+        } else {
+            decoded += href[i];
+        }
+    }
+    const std::size_t slash = packageFile.rfind('/');
+    std::string joined = (slash == std::string::npos ? std::string() : packageFile.substr(0, slash + 1)) + decoded;
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= joined.size();) {
+        const std::size_t end = std::min(joined.find('/', at), joined.size());
+        const std::string part = joined.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string path;
+    for (const std::string& p : parts) path += (path.empty() ? "" : "/") + p;
+    return path;
+}
+
+win32::Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, const std::string& why) {
+    const auto index = zip.find(name);
+    if (!index) return win32::Failure{why + " " + name + " is missing"};
+    auto bytes = zip.read(*index, kPackageBound);
+    if (!bytes) return win32::Failure{bytes.error()};
+    return std::move(*bytes);
+}
+
+}  // namespace
+
+win32::Result<std::string> packagePath(const std::string& containerXml) {
+    auto stream = XmlStream::fromSource(fromString(containerXml), {}, "META-INF/container.xml");
+    if (!stream) return win32::Failure{stream.error()};
+    std::string path;
+    for (;;) {
+        const auto more = stream->next();
+        if (!more) return win32::Failure{"META-INF/container.xml, " + more.error()};
+        if (!*more) break;
+        if (stream->type() != kElementNode || stream->localName() != "rootfile" || !path.empty()) continue;
+        const std::string type = stream->attribute("media-type");
+        if (type.empty() || type == "application/oebps-package+xml") path = stream->attribute("full-path");
+    }
+    if (path.empty()) return win32::Failure{"META-INF/container.xml names no package file"};
+    return path;
+}
+
+win32::Result<EpubPackage> readPackage(const std::string& packageXml, const std::string& packageFile) {
+    auto stream = XmlStream::fromSource(fromString(packageXml), {}, packageFile);
+    if (!stream) return win32::Failure{stream.error()};
+    EpubPackage package;
+    std::map<std::string, std::string> manifest;  // id to path
+    std::vector<std::string> order;               // the spine's idrefs
+    std::string* collecting = nullptr;
+    std::string creator;
+    for (;;) {
+        const auto more = stream->next();
+        if (!more) return win32::Failure{packageFile + ", " + more.error()};
+        if (!*more) break;
+        const int type = stream->type();
+        if (type == kTextNode || type == kCdataNode) {
+            if (collecting != nullptr && collecting->size() < 4096) collecting->append(stream->value());
+            continue;
+        }
+        if (type == kEndElementNode) {
+            if (collecting == &creator) {
+                if (!creator.empty() && package.authors.size() < 4096)
+                    package.authors += (package.authors.empty() ? "" : ", ") + creator;
+                creator.clear();
+            }
+            collecting = nullptr;
+            continue;
+        }
+        if (type != kElementNode) continue;
+        const std::string_view name = stream->localName();
+        const bool empty = stream->isEmptyElement();
+        if (name == "title" && package.title.empty() && !empty)
+            collecting = &package.title;
+        else if (name == "creator" && !empty)
+            collecting = &creator;
+        else if (name == "language" && package.language.empty() && !empty)
+            collecting = &package.language;
+        else if (name == "item")
+            manifest[stream->attribute("id")] = resolve(packageFile, stream->attribute("href"));
+        else if (name == "itemref" && stream->attribute("linear") != "no")
+            order.push_back(stream->attribute("idref"));
+    }
+    for (const std::string& id : order) {
+        const auto found = manifest.find(id);
+        if (found == manifest.end())
+            return win32::Failure{packageFile + ": its spine names " + id + ", which its manifest does not list"};
+        package.spine.push_back(found->second);
+    }
+    if (package.spine.empty()) return win32::Failure{packageFile + " lists no chapters in its spine"};
+    return package;
+}
+
+win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out) {
+    const auto container = readEntry(zip, "META-INF/container.xml", "its");
+    if (!container) return win32::Failure{container.error()};
+    const auto packageFile = packagePath(*container);
+    if (!packageFile) return win32::Failure{packageFile.error()};
+    const auto packageXml = readEntry(zip, *packageFile, "its package file");
+    if (!packageXml) return win32::Failure{packageXml.error()};
+    const auto package = readPackage(*packageXml, *packageFile);
+    if (!package) return win32::Failure{package.error()};
+
+    out.header(package->title, package->authors);
+    std::uint64_t used = 0;
+    const std::string tooMuch = "its chapters inflate past the " + sizeText(kBookBound) + " a book may have";
+    for (const std::string& part : package->spine) {
+        const auto index = zip.find(part);
+        if (!index) return win32::Failure{"its chapter " + part + " is missing"};
+        const std::uint64_t left = kBookBound - used;
+        auto entry = zip.entry(*index, std::min(kChapterBound, left));
+        // Past the bound that the chapters before left: the book is too much, not the chapter.
+        auto overBook = [&](const std::string& error) {
+            return left < kChapterBound && error.find(" inflates ") != std::string::npos ? tooMuch : error;
+        };
+        if (!entry) return win32::Failure{overBook(entry.error())};
+        auto stream = XmlStream::fromSource([&entry](char* b, int n) { return entry->read(b, n); },
+                                            [&entry] { return entry->error(); }, part);
+        if (!stream) return win32::Failure{stream.error()};
+        // Each spine document starts a page; its h1 and h2 do not start another.
+        out.chapter();
+        HtmlText chapter(out, false);
+        if (const auto read = feed(*stream, chapter); !read) {
+            if (entry->error().empty()) return win32::Failure{part + ", " + read.error()};
+            return win32::Failure{overBook(entry->error())};
+        }
+        chapter.finish();
+        used += entry->bytesRead();
+    }
+    return package->language;
+}
+
+}  // namespace host::books
