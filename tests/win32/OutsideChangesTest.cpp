@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 class OutsideChanges : public MachineTest {
 protected:
     OutsideChanges() {
-        // What is kept of a folder is exercised in full.
-        machine.drives().options().keepSpares = true;
         fs::create_directories(dir / "Pages");
         outside.write("kept.jpg", kOutside);
     }

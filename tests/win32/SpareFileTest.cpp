@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 class SpareFileTest : public MachineTest {
 protected:
     SpareFileTest() {
-        machine.drives().options().keepSpares = true;
         fs::create_directories(dir / "Pages");
         machine.clock().freeze(ticksAt(2031, 3, 4, 5, 6, 7));
     }
