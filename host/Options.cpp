@@ -203,6 +203,9 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
     app->add_flag("--exif", o.exif,
                   "give every page an Exif block dated as its file, for\n"
                   "frames that sort pictures by the date they were taken");
+    app->add_flag("--no-cover", o.noCover,
+                  "leave out an e-book's cover picture, which is otherwise\n"
+                  "the page folder's first file, B09999.jpg");
     app->add_flag("--clean", o.clean,
                   "before the run, remove the page files an earlier run left\n"
                   "(B + five digits + .jpg, regular files only; nothing else)");

@@ -24,6 +24,7 @@ struct Options {
     bool chapters = false;                  // a new page at each chapter heading and form feed
     bool pageNumbers = false;               // a footer "k / N" on every page
     bool exif = false;                      // pages carry an Exif block with their date
+    bool noCover = false;                   // an e-book's cover is left out
     bool hyphenate = false;                 // break words at a line's end by hyphenation patterns
     bool help = false;
     bool version = false;

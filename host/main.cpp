@@ -10,6 +10,7 @@
 #include "app/Form1.h"
 #include "host/BookInput.h"
 #include "host/BookRun.h"
+#include "host/CoverPage.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
 #include "host/MissingCharacters.h"
@@ -25,6 +26,7 @@
 #include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/kernel/Clock.h"
 
 #if FOLIVEX_HAVE_GUI
 #include "host/gui/GuiRun.h"
@@ -116,6 +118,9 @@ int runFolivex(int argc, char** argv) {
         if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
             std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
     }
+    // An e-book's cover is read now, so that one that cannot be is told before the pages.
+    std::optional<host::books::RgbPicture> cover;
+    if (!book.kind().empty() && !options->noCover && !options->gui) cover = host::readCover(given, std::cerr);
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -235,8 +240,14 @@ int runFolivex(int argc, char** argv) {
     run.report = &report;
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
+    if (cover) run.clockStart = win32::Clock::hostNow();
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    // The cover goes in once the book's pages are there, dated before the first.
+    if (status == 0 && cover) {
+        if (const auto written = host::writeCoverPage(config, *cover, *run.clockStart); !written)
+            std::cerr << "folivex: the cover of " << given << " was not written: " << written.error() << "\n";
+    }
     missing.tell(std::cerr);
     return endOfRun(status, report, names);
 }

@@ -148,14 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
     const std::string help = host::usageText();
     EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
-    for (const char* line :
-         {"  -o, --out DIR       where DCIM/100MEDIA is made",
-          "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
-          "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
-          "(default: the current folder)\n", "(default: the bundled sample)\n",
-          "  --                  the end of the options", "  --volumes  ", "  --clean  ",
-          "  --chapters          start a new page at each chapter heading",
-          "  --page-numbers      a footer on every page", "  --gui  ", "  -h, --help  ", "  --version  "})
+    for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
+                             "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
+                             "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
+                             "(default: the current folder)\n", "(default: the bundled sample)\n",
+                             "  --                  the end of the options", "  --volumes  ", "  --clean  ",
+                             "  --chapters          start a new page at each chapter heading",
+                             "  --page-numbers      a footer on every page", "  --no-cover  ", "  --gui  ",
+                             "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 
