@@ -20,13 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kDaysBetweenPages = 3;
 // 2108-01-01 00:00 UTC: a FAT file system, as on a viewer's memory card,
 // keeps no later date.
 constexpr std::int64_t kPastFatDates = win32::Clock::kUnixEpoch + 4'354'819'200LL * win32::Clock::kTicksPerSecond;
 
-// The page folders the runs of a book write to, and how many page files each.
-std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan) {
+}  // namespace
+
+std::vector<PageFolder> bookPageFolders(const SessionConfig& config, bool volumes, const BookPlan& plan,
+                                        std::size_t firstFolder) {
     if (!volumes || plan.starts.size() <= 1)
         return {PageFolder{runMediaFolder(config), plan.counted ? pageFilesFor(plan.pages) : kPagesPerRun, config.page,
                            config.quality}};
@@ -35,22 +36,17 @@ std::vector<PageFolder> pageFolders(const SessionConfig& config, bool volumes, c
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         const std::uint64_t pages = std::min(left, kPagesPerRun);
         left -= pages;
-        runs.push_back(
-            PageFolder{volumeMediaFolder(config.outDir, k), pageFilesFor(pages), config.page, config.quality});
+        runs.push_back(PageFolder{volumeMediaFolder(config.outDir, firstFolder + k), pageFilesFor(pages), config.page,
+                                  config.quality});
     }
     return runs;
 }
 
+namespace {
+
 // The screenfuls of volume k: every volume but the last is a full run.
 std::uint64_t volumeScreenfuls(const BookPlan& plan, std::size_t k) {
     return k + 1 < plan.starts.size() ? plan.pagesPerVolume : plan.pages - k * plan.pagesPerVolume;
-}
-
-// The page files all the volumes of the book should make.
-std::uint64_t bookPlannedPages(const BookPlan& plan) {
-    std::uint64_t pages = 0;
-    for (std::size_t k = 0; k < plan.starts.size(); ++k) pages += pagesForScreenfuls(volumeScreenfuls(plan, k));
-    return pages;
 }
 
 // Volume k's place in the book: its pages counted on from those the volumes
@@ -71,7 +67,7 @@ BookPlace volumePlace(const BookPlan& plan, std::size_t k, std::uint64_t pagesBe
 
 }  // namespace
 
-int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
+int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
     // Counting stops at one run's worth, so a long book still starts at once;
     // only volumes need the whole count.
     win32::Result<BookPlan> counted = planBook(config, false);
@@ -100,7 +96,12 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
         err << "folivex: the book needs more than " << kPagesPerRun << " pages and a run stops at " << kPagesPerRun
             << "; only the first " << kPagesPerRun << " are made (--volumes makes all of them)\n";
     }
-    if (const auto room = checkRoom(pageFolders(config, volumes, plan)); !room) {
+    return 0;
+}
+
+int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
+    if (const int status = planOnly(config, volumes, err, plan); status != 0) return status;
+    if (const auto room = checkRoom(bookPageFolders(config, volumes, plan)); !room) {
         err << "folivex: not enough room in the output folder " << config.outDir << ": " << room.error() << "\n";
         return 2;
     }
@@ -110,7 +111,7 @@ int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, B
 namespace {
 
 int runParts(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
-             std::ostream& err, bool clean) {
+             std::ostream& err, bool clean, std::size_t firstFolder = 0) {
     HeadlessOptions run = options;
     if (run.errors == nullptr) run.errors = &err;
     // A document changed since it was counted would not match its plan.
@@ -144,7 +145,8 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
     for (std::size_t k = 0; k < plan.starts.size(); ++k) {
         if (!unchanged()) return 1;
         SessionConfig volume = planned;
-        volume.mediaFolder = volumeMediaFolder(config.outDir, k);
+        const std::size_t folder = firstFolder + k;
+        volume.mediaFolder = volumeMediaFolder(config.outDir, folder);
         volume.documentRange = win32::ByteRange{plan.starts[k], plan.ends[k]};
         // Its pages are numbered on from the volumes before, of the whole book.
         volume.notepad.pageNumbers.first = pagesBefore + 1;
@@ -154,8 +156,8 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
         // the book's DCIM is for the whole book.
         FolderLock held;
         if (options.dcim != nullptr) {
-            auto taken =
-                FolderLock::take(options.dcim->fd(), volumeFolderName(k), options.dcim->path() / volumeFolderName(k));
+            auto taken = FolderLock::take(options.dcim->fd(), volumeFolderName(folder),
+                                          options.dcim->path() / volumeFolderName(folder));
             if (!taken) {
                 err << "folivex: volume " << k + 1 << ": " << taken.error() << "\n";
                 return 2;
@@ -197,6 +199,12 @@ int runParts(const SessionConfig& config, const HeadlessOptions& options, bool v
 
 }  // namespace
 
+std::uint64_t bookPlannedPages(const BookPlan& plan) {
+    std::uint64_t pages = 0;
+    for (std::size_t k = 0; k < plan.starts.size(); ++k) pages += pagesForScreenfuls(volumeScreenfuls(plan, k));
+    return pages;
+}
+
 std::optional<std::uint64_t> runPlannedPages(const BookPlan& plan) {
     if (!plan.counted && plan.pages < kPagesPerRun) return std::nullopt;
     return pagesForScreenfuls(plan.pages);
@@ -210,6 +218,11 @@ int runBook(const SessionConfig& config, const HeadlessOptions& options, bool vo
     const int status = runParts(config, options, volumes, plan, err, clean);
     tellLaterFolders(config.outDir, used, err);
     return status;
+}
+
+int runBookAt(const SessionConfig& config, const HeadlessOptions& options, bool volumes, const BookPlan& plan,
+              std::ostream& err, std::size_t firstFolder) {
+    return runParts(config, options, volumes, plan, err, false, firstFolder);
 }
 
 }  // namespace host

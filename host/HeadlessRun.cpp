@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Form1.h"
+#include "host/CardPlan.h"
 #include "host/DocumentWatch.h"
 #include "host/FolderWatch.h"
 #include "host/MessageLine.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/kernel/Clock.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/kernel/ProgramTable.h"
+#include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/pixels/Surface.h"
 #include "platform/win32/user/MessagePump.h"
 #include "platform/win32/user32.h"
@@ -73,6 +75,8 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
     win32::MachineScope scope;
     win32::Machine& machine = scope.machine();
     prepareMachine(machine, config);
+    if (options.cores && machine.workAhead().threads() == win32::WorkAhead::Threads::ByCores)
+        machine.workAhead().setThreads(workAheadFor(*options.cores));
     if (options.clockStart) machine.clock().set(*options.clockStart);
     std::ostream& errors = options.errors != nullptr ? *options.errors : std::cerr;
     watchDocument(machine, config.document, errors, config.documentStamp);
@@ -158,7 +162,7 @@ int runHeadless(const SessionConfig& config, const HeadlessOptions& options) {
         if (closed != ClosedWindow::None && status == 0 && stop::requested() == 0) options.report->closed = closed;
     }
     if (status == 0 && stop::requested() == 0 && closed != ClosedWindow::None) return kStoppedByClose;
-    return stop::stoppedStatus(status, pagesMade(lastPage), runMediaFolder(config), std::cerr);
+    return stop::stoppedStatus(status, pagesMade(lastPage), runMediaFolder(config), errors);
 }
 
 }  // namespace host

@@ -51,6 +51,9 @@ struct HeadlessOptions {
     // them: checked at every yield, and the page folder's pages at the end.
     const FolderLock* dcim = nullptr;
     const FolderLock* pageFolder = nullptr;
+    // The cores this run has to itself, when it shares the process's with
+    // other runs: its work ahead follows them (unless the environment sets it).
+    std::optional<int> cores;
 };
 
 // Runs the program on a fresh machine; returns its exit status:

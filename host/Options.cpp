@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "host/CardPlan.h"
 #include "host/Volumes.h"
 #include "platform/notepad/NotepadSettings.h"
 
@@ -22,7 +23,11 @@ const char kDescription[] = "Turns a plain-text document into numbered JPEG page
                             "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
                             "per screenful, dated three days apart, for a portable picture viewer.";
 
-const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
+const char kFooter[] = "Several documents make a card: each book in its own page folder, in the\n"
+                       "order given (100MEDIA, 101MEDIA ...), dated on from the book before, made\n"
+                       "side by side (-j); the first book that fails stops the card with its status.\n"
+                       "\n"
+                       "SIGINT, SIGTERM or SIGHUP end a run as closing the window does: the page\n"
                        "being made is finished first. A second signal ends it at once.\n"
                        "\n"
                        "The last line on standard error says what the run made: the pages, their\n"
@@ -30,7 +35,8 @@ const char kFooter[] = "SIGINT, SIGTERM or SIGHUP end a run as closing the windo
                        "\n"
                        "Exit status: 0 after a normal end, 1 after a run-time error or a --screen\n"
                        "picture that could not be written, 2 for bad usage, a document that cannot\n"
-                       "be read, a book of more volumes than DCIM can number, an output folder in\n"
+                       "be read, a book of more volumes than DCIM can number (a card of more\n"
+                       "folders), a document given twice, an output folder in\n"
                        "use by another run or with DCIM or 100MEDIA as a symbolic link, a refused\n"
                        "--screen name, or --gui without a display; 3 when the program's window or\n"
                        "Notepad's was closed before the book's end; 128 + N after signal N stopped\n"
@@ -81,12 +87,12 @@ public:
             const std::string long_name =
                 opt->get_lnames().empty() ? opt->get_name() : "--" + opt->get_lnames().front();
             if (opt->get_positional()) {
-                put("[" + opt->get_name() + "]");
+                put("[" + opt->get_name() + (opt->get_expected_max() > 1 ? "...]" : "]"));
             } else if (long_name != "--help" && long_name != "--version") {
                 put("[" + long_name + make_option_opts(opt) + "]");
             }
         }
-        return out + "\n       " + name + " [OPTIONS] -- DOCUMENT\n\n";
+        return out + "\n       " + name + " [OPTIONS] -- DOCUMENT...\n\n";
     }
 
     // Usage first, then what the program does, the options, and '--', which
@@ -113,6 +119,11 @@ bool wholeNumberIn(const std::string& value, int low, int high) {
 std::string pixelSizeError(const std::string& value) {
     if (wholeNumberIn(value, 8, 32)) return {};
     return "takes a whole number of pixels from 8 to 32, not '" + value + "'";
+}
+
+std::string jobsError(const std::string& value) {
+    if (wholeNumberIn(value, 1, kMaxJobs)) return {};
+    return "takes a whole number of books from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
 }
 
 std::string qualityError(const std::string& value) {
@@ -155,7 +166,10 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
     app->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     const notepad::Settings notepadDefaults;
 
-    app->add_option("DOCUMENT", documents, "the text to page through")->default_str("the bundled sample");
+    app->add_option("DOCUMENT", documents,
+                    "the text to page through; several make a card of books,\n"
+                    "the first in DCIM/100MEDIA, the next in 101MEDIA, ...")
+        ->default_str("the bundled sample");
     app->add_option("-o,--out", o.outDir, "where DCIM/100MEDIA is made; one run at a time per folder")
         ->type_name("DIR")
         ->default_str("the current folder");
@@ -192,6 +206,10 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
                   "a book of more than " + std::to_string(kPagesPerRun) +
                       " pages as volumes DIR/DCIM/100MEDIA,\n"
                       "101MEDIA, ..., dated on from one volume to the next");
+    app->add_option("-j,--jobs", o.jobs, "books of a card made at the same time, 1 to " + std::to_string(kMaxJobs))
+        ->type_name("N")
+        ->default_str("the usable cores")
+        ->check(CLI::Validator([](std::string& v) { return jobsError(v); }, ""));
     app->add_flag("--reflow", o.reflow, "join a hard-wrapped text's lines into paragraphs first");
     app->add_flag("--hyphenate", o.hyphenate, "break words at a line's end (Russian and English patterns)");
     app->add_flag("--chapters", o.chapters,
@@ -203,6 +221,9 @@ std::unique_ptr<CLI::App> makeParser(Options& o, std::vector<std::string>& docum
     app->add_flag("--exif", o.exif,
                   "give every page an Exif block dated as its file, for\n"
                   "frames that sort pictures by the date they were taken");
+    app->add_flag("--no-cover", o.noCover,
+                  "leave out an e-book's cover picture, which is otherwise\n"
+                  "the page folder's first file, B09999.jpg");
     app->add_flag("--clean", o.clean,
                   "before the run, remove the page files an earlier run left\n"
                   "(B + five digits + .jpg, regular files only; nothing else)");
@@ -261,8 +282,9 @@ win32::Result<Options> parseOptions(int argc, char** argv) {
         if (extra == "--") continue;
         return Failure{"unknown option '" + extra + "' (a document whose name starts with '-' goes after '--')"};
     }
-    if (documents.size() > 1) return Failure{"only one document can be given"};
-    if (!documents.empty() && documents.front().empty()) return Failure{"the document's name is empty"};
+    for (const std::string& document : documents)
+        if (document.empty()) return Failure{"the document's name is empty"};
+    o.documents.assign(documents.begin(), documents.end());
     if (!documents.empty()) o.document = documents.front();
     return o;
 }

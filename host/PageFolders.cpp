@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/Volumes.h"
+#include "platform/win32/files/WriteBeside.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kTemporarySuffix[] = ".~new";
+using win32::files::kTemporarySuffix;
 
 bool equalsAsciiFold(const char* name, const char* upper) {
     for (; *name != '\0' && *upper != '\0'; ++name, ++upper) {

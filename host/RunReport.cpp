@@ -14,14 +14,12 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
 std::string pagesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " page" : " pages"); }
 
-// The folder as the user named the output folder, with the on-disk names
-// of DCIM and its media folder: "pages/DCIM/100MEDIA".
+}  // namespace
+
 std::string shownFolder(const fs::path& outAsGiven, const fs::path& mediaFolder) {
     const fs::path tail = mediaFolder.parent_path().filename() / mediaFolder.filename();
     return (outAsGiven.empty() ? tail : outAsGiven / tail).generic_string();
 }
-
-}  // namespace
 
 std::uint64_t BookReport::pagesMade() const {
     std::uint64_t n = 0;

@@ -55,6 +55,10 @@ struct ReportNames {
     std::string document;
 };
 
+// The folder as the user named the output folder, with the on-disk names
+// of DCIM and its media folder: "pages/DCIM/100MEDIA".
+std::string shownFolder(const std::filesystem::path& outAsGiven, const std::filesystem::path& mediaFolder);
+
 // "58 pages in pages/DCIM/100MEDIA (B10000.jpg … B10057.jpg), 2.4 MB, from
 // sample.txt": the folder in forward slashes.
 std::string madeLine(const std::string& folder, const PageFilesMade& made, const std::string& document);

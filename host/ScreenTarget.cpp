@@ -13,14 +13,13 @@
 #include "host/PageFolders.h"
 #include "host/PngWriter.h"
 #include "host/StopSignals.h"
+#include "platform/win32/files/WriteBeside.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kTemporarySuffix[] = ".~new";
 
 struct Identity {
     dev_t device = 0;
@@ -80,17 +79,6 @@ bool inPageFolders(const fs::path& place, const fs::path& outDir) {
     return false;
 }
 
-// The picture written as `temporary` in the folder `dir`, then renamed to `name`.
-win32::Result<void> writeAndRename(const win32::pixels::Surface& surface, int dir, const std::string& temporary,
-                                   const std::string& name) {
-    const int fd =
-        ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return win32::Failure{std::strerror(errno)};
-    if (win32::Result<void> written = writePng(surface, fd); !written) return written;
-    if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) return win32::Failure{std::strerror(errno)};
-    return {};
-}
-
 }  // namespace
 
 win32::Result<void> checkScreenTarget(const fs::path& screen, const fs::path& document, const fs::path& outDir) {
@@ -112,14 +100,48 @@ win32::Result<void> saveScreen(const win32::pixels::Surface& surface, const fs::
     const int dir = ::open(place.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dir < 0) return win32::Failure{std::strerror(errno)};
     const std::string name = place.filename().string();
-    const std::string temporary = name + kTemporarySuffix;
-    ::unlinkat(dir, temporary.c_str(), 0);
-    const int watch = stop::watchTemporary(dir, temporary.c_str());
-    win32::Result<void> saved = writeAndRename(surface, dir, temporary, name);
-    if (!saved) ::unlinkat(dir, temporary.c_str(), 0);
+    const std::string temporary = name + win32::files::kTemporarySuffix;
+    int watch = -1;
+    std::string why;
+    struct stat written {};
+    const auto failed = [&](const char* reason) {
+        why = reason;
+        return false;
+    };
+    const win32::files::BesideResult result = win32::files::writeBeside({
+        .clearLeftover =
+            [&] {
+                ::unlinkat(dir, temporary.c_str(), 0);
+                watch = stop::watchTemporary(dir, temporary.c_str());
+            },
+        .writeTemporary =
+            [&] {
+                const int fd = ::openat(dir, temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+                if (fd < 0) return failed(std::strerror(errno));
+                if (::fstat(fd, &written) != 0) {
+                    ::close(fd);
+                    return failed(std::strerror(errno));
+                }
+                // The writer closes the file.
+                const win32::Result<void> png = writePng(surface, fd);
+                return png ? true : failed(png.error().c_str());
+            },
+        .moveIntoPlace =
+            [&] {
+                if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) return failed(std::strerror(errno));
+                struct stat arrived {};
+                if (::fstatat(dir, name.c_str(), &arrived, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    arrived.st_dev != written.st_dev || arrived.st_ino != written.st_ino)
+                    return failed("another file was put at its temporary name meanwhile");
+                return true;
+            },
+        .removeTemporary = [&] { ::unlinkat(dir, temporary.c_str(), 0); },
+    });
     stop::forgetTemporary(watch);
     ::close(dir);
-    return saved;
+    if (result != win32::files::BesideResult::InPlace) return win32::Failure{why};
+    return {};
 }
 
 }  // namespace host

@@ -20,9 +20,13 @@ std::atomic<int> gRequested{0};
 std::atomic<bool> gRunning{false};
 std::atomic<bool> gTold{false};
 
-// The page folders being written into.
-constexpr int kFolderSlots = 8;
-std::atomic<int> gPageFolders[kFolderSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+// The page folders being written into: one for each book made at the same time.
+constexpr int kFolderSlots = 64;
+std::atomic<int> gPageFolders[kFolderSlots];
+[[maybe_unused]] const bool gPageFoldersEmpty = [] {
+    for (std::atomic<int>& slot : gPageFolders) slot.store(-1);
+    return true;
+}();
 
 // Temporaries being written, one slot each, so that runs on several threads
 // each keep their own. The name is set first and the folder last; the folder

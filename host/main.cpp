@@ -10,6 +10,8 @@
 #include "app/Form1.h"
 #include "host/BookInput.h"
 #include "host/BookRun.h"
+#include "host/CardRun.h"
+#include "host/CoverPage.h"
 #include "host/EarlierPages.h"
 #include "host/HeadlessRun.h"
 #include "host/MissingCharacters.h"
@@ -25,6 +27,7 @@
 #include "platform/notepad/engine/Reflow.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Screen.h"
+#include "platform/win32/kernel/Clock.h"
 
 #if FOLIVEX_HAVE_GUI
 #include "host/gui/GuiRun.h"
@@ -93,29 +96,38 @@ int runFolivex(int argc, char** argv) {
     std::error_code ec;
     config.document = fs::absolute(config.document, ec);
     config.notepad.encoding = options->encoding;
+    // A card of several books checks each of its documents itself.
+    const bool card = options->documents.size() > 1;
+    if (card && options->gui) return usageError("--gui shows one book; give one document");
+    if (card && !options->screenPng.empty()) return usageError("--screen saves one book's screen; give one document");
     // An e-book is paged as its text, made before anything is written.
     host::BookInput book;
     const fs::path given = config.document;
-    if (const auto text = book.prepare(config.document); !text) {
-        std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
-        return 2;
-    } else if (*text) {
-        config.document = **text;
-        config.notepad.encoding = "UTF-8";
-        // Its chapters stand after form feeds: each starts a page.
-        config.notepad.pageBreaks = true;
+    if (!card) {
+        if (const auto text = book.prepare(config.document); !text) {
+            std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
+            return 2;
+        } else if (*text) {
+            config.document = **text;
+            config.notepad.encoding = "UTF-8";
+            // Its chapters stand after form feeds: each starts a page.
+            config.notepad.pageBreaks = true;
+        }
+        const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
+        if (!encoding) {
+            std::cerr << "folivex: cannot read the document " << given << ": " << encoding.error() << "\n";
+            return 2;
+        }
+        if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
+        if (config.notepad.reflow) {
+            const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
+            if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
+                std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
+        }
     }
-    const auto encoding = host::checkDocument(config.document, config.notepad.encoding);
-    if (!encoding) {
-        std::cerr << "folivex: cannot read the document " << given << ": " << encoding.error() << "\n";
-        return 2;
-    }
-    if (host::worthSaying(*encoding)) std::cerr << "folivex: reading the document as " << *encoding << "\n";
-    if (config.notepad.reflow) {
-        const auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
-        if (doc && !notepad::reflowJoinsLines(notepad::reflowRulesFor(*doc)))
-            std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
-    }
+    // An e-book's cover is read now, so that one that cannot be is told before the pages.
+    std::optional<host::books::RgbPicture> cover;
+    if (!book.kind().empty() && !options->noCover && !options->gui) cover = host::readCover(given, std::cerr);
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -128,6 +140,19 @@ int runFolivex(int argc, char** argv) {
     if (fs::exists(config.outDir, ec) && !fs::is_directory(config.outDir, ec)) {
         std::cerr << "folivex: the output folder " << config.outDir << " is a file, not a folder\n";
         return 2;
+    }
+    if (card) {
+        host::CardOptions cardRun;
+        cardRun.documents = options->documents;
+        cardRun.base = config;
+        cardRun.outAsGiven = options->outDir;
+        cardRun.volumes = options->volumes;
+        cardRun.clean = options->clean;
+        cardRun.noCover = options->noCover;
+        cardRun.jobs = options->jobs;
+        cardRun.messages = &std::cout;
+        cardRun.progress = ::isatty(STDERR_FILENO) ? &std::cerr : nullptr;
+        return host::runCard(cardRun, std::cerr);
     }
     if (const auto target = host::checkScreenTarget(options->screenPng, config.document, config.outDir); !target) {
         std::cerr << "folivex: --screen will not write " << options->screenPng << ": " << target.error() << "\n";
@@ -235,8 +260,14 @@ int runFolivex(int argc, char** argv) {
     run.report = &report;
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
+    if (cover) run.clockStart = win32::Clock::hostNow();
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
+    // The cover goes in once the book's pages are there, dated before the first.
+    if (status == 0 && cover) {
+        if (const auto written = host::writeCoverPage(config, *cover, *run.clockStart); !written)
+            std::cerr << "folivex: the cover of " << given << " was not written: " << written.error() << "\n";
+    }
     missing.tell(std::cerr);
     return endOfRun(status, report, names);
 }

@@ -96,33 +96,31 @@ runtime::Boolean WriteJpegFile(dib::cDIBSection& dibImage, std::u16string sPath,
 
     // The earlier file is not deleted before the write: a failed encode or a
     // full disk would lose it with nothing in its place. The library writes
-    // to a pending name in the same folder instead, and only a complete new
-    // file replaces the earlier one, in one rename. A leftover pending file
-    // from an interrupted call is cleared first; whatever the library leaves
-    // there after a failure is removed.
-    const std::string pending = toAnsi(sPath + runtime::kPendingSuffix);
-    DeleteFileA(pending.c_str());
-
+    // beside it instead, and only a complete new file replaces the earlier
+    // one, in one rename.
     record.describePixels(dibImage.Width(), dibImage.Height(), dibImage);
-    record.setFileName(pending);
     describeJpeg(*record.get(), dibImage, lJpegQuality);
-
-    const std::uint64_t mark = runtime::fileFailureMark();
-    const int writeCode = ijlWrite(record.get(), kWriteFileImage);
-    if (writeCode != 0) {
-        std::string why = writeFailure(writeCode, mark);
-        DeleteFileA(pending.c_str());
+    int writeCode = 0;
+    std::string why;
+    const auto write = [&](const std::string& pending) {
+        record.setFileName(pending);
+        const std::uint64_t mark = runtime::fileFailureMark();
+        writeCode = ijlWrite(record.get(), kWriteFileImage);
+        if (writeCode != 0) why = writeFailure(writeCode, mark);
+        return writeCode == 0;
+    };
+    DWORD moveError = ERROR_SUCCESS;
+    switch (runtime::SaveBeside(sPath, write, moveError)) {
+    case win32::files::BesideResult::InPlace:
+        break;
+    case win32::files::BesideResult::WriteFailed:
         record.release();
         raiseCodecError(kSaveFailed, writeCode, std::move(why));
-    }
-
-    // An earlier file that cannot be replaced (read-only, a folder) fails the
-    // way its deletion would, and stays as it was.
-    if (!MoveFileExA(pending.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD why = GetLastError();
-        DeleteFileA(pending.c_str());
+    case win32::files::BesideResult::MoveFailed:
+        // An earlier file that cannot be replaced (read-only, a folder) fails
+        // the way its deletion would, and stays as it was.
         record.release();
-        runtime::raiseFileError(why);
+        runtime::raiseFileError(moveError);
     }
 
     if (earlier.found) carryOver(target, earlier);

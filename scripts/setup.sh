@@ -29,6 +29,7 @@ packages=(
   fonts-inconsolata
   libhyphen-dev
   libxml2-dev libzip-dev
+  libgif-dev
   hyphen-ru
   hyphen-en-us
   dpkg-dev

@@ -167,26 +167,48 @@ FileBytes ReadFileBytes(const std::u16string& path) {
     return *ReadFileBytes(path, 0, [](std::size_t, std::span<const std::uint8_t>) -> std::uint8_t* { return nullptr; });
 }
 
-void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+win32::files::BesideResult SaveBeside(const std::u16string& path,
+                                      const std::function<bool(const std::string& pending)>& write, DWORD& moveError) {
     const std::string target = ansi(path);
     const std::string pending = ansi(path + kPendingSuffix);
-    // One left by an interrupted write would be in the way.
-    DeleteFileA(pending.c_str());
-    FileHandle f;
-    f.h = CreateFileA(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
-    if (f.h == INVALID_HANDLE_VALUE) raiseFileError(GetLastError());
-    DWORD written = 0;
-    const bool complete =
-        WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
-    const DWORD e = complete ? ERROR_SUCCESS : GetLastError();
-    CloseHandle(f.h);
-    f.h = INVALID_HANDLE_VALUE;
-    if (complete && MoveFileExA(pending.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-    const DWORD why = complete ? GetLastError() : e;
-    std::string detail = detailFor(why);
-    // Leave no half-written file behind, and the earlier one as it was.
-    DeleteFileA(pending.c_str());
-    raiseFileError(why, std::move(detail));
+    moveError = ERROR_SUCCESS;
+    return win32::files::writeBeside({
+        .clearLeftover = [&] { DeleteFileA(pending.c_str()); },
+        .writeTemporary = [&] { return write(pending); },
+        .moveIntoPlace =
+            [&] {
+                if (MoveFileExA(pending.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+                moveError = GetLastError();
+                return false;
+            },
+        .removeTemporary = [&] { DeleteFileA(pending.c_str()); },
+    });
+}
+
+void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+    DWORD writeError = ERROR_SUCCESS;
+    std::string writeDetail;
+    const auto write = [&](const std::string& pending) {
+        FileHandle f;
+        f.h = CreateFileA(pending.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+        DWORD written = 0;
+        if (f.h != INVALID_HANDLE_VALUE &&
+            WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size())
+            return true;
+        writeError = GetLastError();
+        writeDetail = detailFor(writeError);
+        return false;
+    };
+    DWORD moveError = ERROR_SUCCESS;
+    switch (SaveBeside(path, write, moveError)) {
+    case win32::files::BesideResult::InPlace:
+        return;
+    case win32::files::BesideResult::WriteFailed:
+        raiseFileError(writeError, std::move(writeDetail));
+    case win32::files::BesideResult::MoveFailed:
+        raiseFileError(moveError, detailFor(moveError));
+    }
 }
 
 }  // namespace runtime

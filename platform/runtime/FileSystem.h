@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/files/WriteBeside.h"
+#include "platform/win32/types/BaseTypes.h"
+
 namespace runtime {
 
 constexpr int kAttrNormal = 0;
@@ -43,7 +46,14 @@ ReadFileBytes(const std::u16string& path, std::size_t openingSize,
 void WriteAllBytes(const std::u16string& path, std::span<const std::uint8_t> bytes);
 
 // The suffix of the name a new file is written under until it is complete.
-inline constexpr char16_t kPendingSuffix[] = u".~new";
+inline constexpr const char16_t* kPendingSuffix = win32::files::kTemporarySuffix16;
+
+// Writes a file beside the path through the machine's file calls and moves
+// it into the path's place when whole. `write` makes the file of the ANSI
+// path it is given new and writes it; false when that failed. After a
+// failed move, `moveError` is the machine's error for it.
+win32::files::BesideResult SaveBeside(const std::u16string& path,
+                                      const std::function<bool(const std::string& pending)>& write, DWORD& moveError);
 
 // Raises the runtime error that stands for the machine's last file error,
 // carrying which file it was and why (the machine's latest failure of that

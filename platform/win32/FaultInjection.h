@@ -15,6 +15,9 @@ struct FaultInjection {
     // The next compressions worked out ahead, on a library's own thread,
     // fail part-way: they end with an error and half a picture's data.
     int failCompressionAhead = 0;
+    // The next cuts of a spare's bytes left past the end of a new file fail
+    // (as on a failing disk).
+    int failCut = 0;
 
     // A write that stops part-way, as on a full disk or at a file-size
     // limit: the `file`-th file opened for writing from now on (1 = the
@@ -24,10 +27,6 @@ struct FaultInjection {
         std::int64_t atByte = 0;
         int error = ENOSPC;
     } write;
-
-    // The next cuts of a spare's bytes left past the end of a new file fail
-    // (as on a failing disk).
-    int failCut = 0;
 
     // Folders and files without the owner's write bit refuse changes the
     // way they refuse an ordinary user, also when the tests run as root.

@@ -48,7 +48,7 @@ Machine::Machine() : state_(std::make_unique<State>()) {
     gdi::createStockObjects(*this);
     // Folders the file layer keeps open are opened beneath their drive again
     // after each yield, when others may have moved them.
-    state_->hooks.afterPump.add([this] { state_->drives.folders().newStretch(); });
+    state_->hooks.afterPump.add([this] { state_->drives.newStretch(); });
 }
 
 Machine::~Machine() {

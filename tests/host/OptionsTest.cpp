@@ -52,6 +52,11 @@ TEST_P(Forms, AreReadAsTheUsualCommandLine) {
     const host::Options& e = f.expected;
     EXPECT_EQ(o->outDir, e.outDir);
     EXPECT_EQ(o->document, e.document);
+    // A case of one document gives it only as `document`.
+    std::vector<std::filesystem::path> documents = e.documents;
+    if (documents.empty() && !e.document.empty()) documents.push_back(e.document);
+    EXPECT_EQ(o->documents, documents);
+    EXPECT_EQ(o->jobs, e.jobs);
     EXPECT_EQ(o->screenPng, e.screenPng);
     EXPECT_EQ(o->font, e.font);
     EXPECT_EQ(o->fontSize, e.fontSize);
@@ -141,21 +146,41 @@ INSTANTIATE_TEST_SUITE_P(
         refused("ChaptersWithAWordForAValue", {"--chapters=maybe"}, "Could not convert: --chapters = maybe"),
         refused("PageNumbersWithAWordForAValue", {"--page-numbers=top"}, "Could not convert: --page-numbers = top"),
         refused("PageNumbersMisspelt", {"--page-number"}, "unknown option '--page-number'"),
-        refused("TwoDocuments", {"a.txt", "b.txt"}, "only one document can be given"),
-        refused("TwoDocumentsAfterDashes", {"--", "a.txt", "--"}, "only one document can be given")),
+        accepted("SeveralDocumentsInTheirOrder", {"c.txt", "--out", "card", "a.txt", "b.txt"},
+                 [](auto& o) {
+                     o.outDir = "card";
+                     o.document = "c.txt";
+                     o.documents = {"c.txt", "a.txt", "b.txt"};
+                 }),
+        accepted("DocumentsAfterDashes", {"a.txt", "--", "--", "-b.txt"},
+                 [](auto& o) {
+                     o.document = "a.txt";
+                     o.documents = {"a.txt", "--", "-b.txt"};
+                 }),
+        refused("EmptySecondDocumentName", {"a.txt", ""}, "the document's name is empty"),
+        accepted("Jobs", {"-j", "3"}, [](auto& o) { o.jobs = 3; }),
+        accepted("JobsGlued", {"-j1"}, [](auto& o) { o.jobs = 1; }),
+        accepted("MostJobs", {"--jobs=64"}, [](auto& o) { o.jobs = 64; }),
+        refused("JobsZero", {"-j", "0"}, "--jobs: takes a whole number of books from 1 to 64, not '0'"),
+        refused("JobsPastTheMost", {"--jobs", "65"}, "--jobs: takes a whole number of books from 1 to 64, not '65'"),
+        refused("JobsNegative", {"-j=-2"}, "--jobs: takes a whole number of books from 1 to 64, not '=-2'"),
+        refused("JobsNotANumber", {"-j", "all"}, "--jobs: takes a whole number of books from 1 to 64, not 'all'"),
+        refused("JobsWithAFraction", {"--jobs=1.5"}, "--jobs: takes a whole number of books from 1 to 64, not '1.5'"),
+        refused("JobsEmpty", {"--jobs="}, "--jobs needs a value"),
+        refused("JobsMissing", {"a.txt", "-j"}, "--jobs needs a value")),
     [](const ::testing::TestParamInfo<Form>& p) { return std::string(p.param.name); });
 
 TEST(Help, ListsEveryOptionWithItsValueAndTheDefaults) {
     const std::string help = host::usageText();
-    EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT] [--out DIR]", 0), 0u) << help;
-    for (const char* line :
-         {"  -o, --out DIR       where DCIM/100MEDIA is made",
-          "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
-          "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
-          "(default: the current folder)\n", "(default: the bundled sample)\n",
-          "  --                  the end of the options", "  --volumes  ", "  --clean  ",
-          "  --chapters          start a new page at each chapter heading",
-          "  --page-numbers      a footer on every page", "  --gui  ", "  -h, --help  ", "  --version  "})
+    EXPECT_EQ(help.rfind("Usage: folivex [DOCUMENT...] [--out DIR]", 0), 0u) << help;
+    for (const char* line : {"  -o, --out DIR       where DCIM/100MEDIA is made",
+                             "  --font-size PIXELS  its size in pixels, 8 to 32 (default: 14)\n",
+                             "  --quality N         the pages' JPEG quality, 1 to 100", "(default: DejaVu Sans)\n",
+                             "(default: the current folder)\n", "(default: the bundled sample)\n",
+                             "  --                  the end of the options", "  --volumes  ", "  --clean  ",
+                             "  --chapters          start a new page at each chapter heading",
+                             "  --page-numbers      a footer on every page", "  --no-cover  ", "  --gui  ",
+                             "  -h, --help  ", "  --version  "})
         EXPECT_NE(help.find(line), std::string::npos) << line << "\n" << help;
 }
 

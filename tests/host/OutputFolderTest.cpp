@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndOfOptions,
                          ::testing::Values(DashCase{{"--", "-x.txt"}, 0, ""},
                                            DashCase{{"-x.txt"}, 2, "unknown option '-x.txt'"},
                                            DashCase{{"-x.txt"}, 2, "goes after '--'"},
-                                           DashCase{{"--", "-x.txt", "--", "--"}, 2, "only one document"},
+                                           DashCase{{"--", "-x.txt", "./-x.txt"}, 2, "is book 1 of the card already"},
                                            DashCase{{"--", "--help"}, 2, "no such file"}));
 
 }  // namespace

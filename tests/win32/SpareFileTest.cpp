@@ -1,10 +1,7 @@
 // A file replaced through a rename is kept, hidden, for the next new file in
 // its folder: the machine sees no trace of it, a new file taken over from it
-// starts empty and fresh (the bytes it keeps until they are written over are
-// cut off before anything can see them), and a file that someone else also
-// holds (another link, marks of another program) is never taken over. On the
-// host the new file keeps the spare's name until it is moved to its last
-// name or the machine looks up any path.
+// starts empty and fresh under its own name, and a file that someone else
+// also holds (another link, marks of another program) is never taken over.
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -105,8 +102,8 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     const HANDLE h =
         CreateFileA("C:\\Work\\Pages\\B10001.jpg", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}))
-        << "a file was made, or the spare renamed before anything looked";
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the spare was left beside";
+    EXPECT_EQ(inodeOf(dir / "Pages" / "B10001.jpg"), kept) << "the kept file was not taken over";
     EXPECT_EQ(GetFileSize(h, nullptr), 0u);
     char buffer[8];
     DWORD n = 99;
@@ -118,18 +115,21 @@ TEST_F(SpareFileTest, ANewFileTakesItOverEmptyWithItsOwnTimesAndAttributes) {
     const HANDLE find = FindFirstFileA("C:\\Work\\Pages\\B10001.jpg", &d);
     ASSERT_NE(find, INVALID_HANDLE_VALUE);
     FindClose(find);
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"})) << "the look-up left it unnamed";
-    EXPECT_EQ(inodeOf(dir / "Pages" / "B10001.jpg"), kept) << "the kept file was not taken over";
+    EXPECT_EQ(inodeOf(dir / "Pages" / "B10001.jpg"), kept);
     EXPECT_EQ(d.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(ticksOf(d.ftCreationTime), ticksAt(2031, 3, 7, 5, 6, 7));
     EXPECT_EQ(d.nFileSizeLow, 0u);
 }
 
-// What a new file leaves of a longer spare is gone at the first look,
-// through its handle or by path, and at the latest when it is closed.
+// What a new file leaves of a longer spare is never seen: a look by path
+// shows the file as long as what was written, the handle cuts the rest off
+// before it shows anything, and the close does at the latest.
 struct Observer {
     const char* name;
     std::function<void(HANDLE h)> look;
+    // Through the handle the file is cut to what was written; a look by
+    // path only looks, and the file keeps the spare's bytes until its close.
+    bool byPath = false;
 };
 
 // What the first file `pattern` finds says of its size.
@@ -155,7 +155,11 @@ TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
     ASSERT_TRUE(WriteFile(h, "abc", 3, &n, nullptr));
     GetParam().look(h);
     ASSERT_FALSE(hostFileOf(kept).empty()) << "the kept file was not taken over";
-    EXPECT_EQ(fs::file_size(hostFileOf(kept)), 3u);
+    if (GetParam().byPath) {
+        EXPECT_GT(fs::file_size(hostFileOf(kept)), 3u) << "a look-up changed the file";
+    } else {
+        EXPECT_EQ(fs::file_size(hostFileOf(kept)), 3u);
+    }
     CloseHandle(h);
     EXPECT_EQ(readHost(hostFileOf(kept)), "abc");
     WIN32_FIND_DATAA d{};
@@ -168,19 +172,19 @@ TEST_P(SpareBytesCutOff, BeforeAnythingSeesThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Looks, SpareBytesCutOff,
-    ::testing::Values(Observer{"LookUpByPath", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.jpg", 3); }},
-                      Observer{"ListingOfTheFolder",
-                               [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.*", 3); }},
-                      Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
-                      Observer{"ReadFromTheStart",
-                               [](HANDLE h) {
-                                   SetFilePointer(h, 0, nullptr, FILE_BEGIN);
-                                   char buffer[64];
-                                   DWORD n = 0;
-                                   ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
-                                   EXPECT_EQ(std::string(buffer, n), "abc");
-                               }},
-                      Observer{"NoneBeforeTheClose", [](HANDLE h) { CloseHandle(h); }}),
+    ::testing::Values(
+        Observer{"LookUpByPath", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.jpg", 3); }, true},
+        Observer{"ListingOfTheFolder", [](HANDLE) { expectFoundWithSize("C:\\Work\\Pages\\B10001.*", 3); }, true},
+        Observer{"SizeOfTheHandle", [](HANDLE h) { EXPECT_EQ(GetFileSize(h, nullptr), 3u); }},
+        Observer{"ReadFromTheStart",
+                 [](HANDLE h) {
+                     SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+                     char buffer[64];
+                     DWORD n = 0;
+                     ASSERT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+                     EXPECT_EQ(std::string(buffer, n), "abc");
+                 }},
+        Observer{"NoneBeforeTheClose", [](HANDLE h) { CloseHandle(h); }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SpareFileTest, AFilePutInItsPlaceFromOutsideIsNotTakenOver) {
@@ -190,7 +194,9 @@ TEST_F(SpareFileTest, AFilePutInItsPlaceFromOutsideIsNotTakenOver) {
     std::ofstream(dir / "Pages" / "B10000.jpg.~new") << "someone else's file";
     make("C:\\Work\\Pages\\B10001.jpg", "abc");
     EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "abc");
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
+    EXPECT_EQ(readHost(dir / "Pages" / "B10000.jpg.~new"), "someone else's file")
+        << "it is not the machine's to remove";
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new", "B10001.jpg"}));
 }
 
 TEST_F(SpareFileTest, ANewFileWhoseSpareBytesCannotBeCutOffIsRemovedAndItsCloseFails) {
@@ -208,14 +214,14 @@ TEST_F(SpareFileTest, ANewFileWhoseSpareBytesCannotBeCutOffIsRemovedAndItsCloseF
 }
 
 // The runtime's way: a new file under a pending name, then moved to the
-// page's name. Taken over from the spare, it goes there from the spare's name.
-TEST_F(SpareFileTest, ANewFileMovedToItsNameGoesThereFromTheSparesName) {
+// page's name. Taken over from the spare, it is the spare's inode there.
+TEST_F(SpareFileTest, ANewFileMovedToItsNameIsTheSpareThere) {
     make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
     replacePage("the new page");
     const ino_t kept = inodeOf(dir / "Pages" / "B10000.jpg.~new");
     machine.clock().freeze(ticksAt(2031, 3, 7, 5, 6, 7));
     make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page");
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}));
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg.~new"}));
     ASSERT_TRUE(
         MoveFileExA("C:\\Work\\Pages\\B10001.jpg.~new", "C:\\Work\\Pages\\B10001.jpg", MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
@@ -233,7 +239,7 @@ TEST_F(SpareFileTest, ANewFileMovedToItsNameGoesThereFromTheSparesName) {
     // Over a page: the page replaced is the next spare, still hidden.
     replacePage("the new page again");
     make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page again");
-    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new", "B10001.jpg"}));
+    EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg.~new", "B10001.jpg"}));
     ASSERT_TRUE(
         MoveFileExA("C:\\Work\\Pages\\B10001.jpg.~new", "C:\\Work\\Pages\\B10001.jpg", MOVEFILE_REPLACE_EXISTING));
     EXPECT_EQ(readHost(dir / "Pages" / "B10001.jpg"), "the next page again");
@@ -243,26 +249,27 @@ TEST_F(SpareFileTest, ANewFileMovedToItsNameGoesThereFromTheSparesName) {
     EXPECT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg"}));
 }
 
-// Whatever else comes first gives the new file its name before it acts.
+// A new file taken over from the spare is under its own name for whatever
+// comes next.
 struct Meanwhile {
     const char* name;
     std::function<void()> act;
     std::set<std::string> host;  // what the folder then holds
 };
 
-class FirstLookAtAnUnnamedFile : public SpareFileTest, public ::testing::WithParamInterface<Meanwhile> {};
+class ANewFileFromTheSpare : public SpareFileTest, public ::testing::WithParamInterface<Meanwhile> {};
 
-TEST_P(FirstLookAtAnUnnamedFile, FindsItUnderItsName) {
+TEST_P(ANewFileFromTheSpare, FindsItUnderItsName) {
     make("C:\\Work\\Pages\\B10000.jpg", "the earlier page");
     replacePage("the new page");
     make("C:\\Work\\Pages\\B10001.jpg.~new", "the next page");
-    ASSERT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10000.jpg.~new"}));
+    ASSERT_EQ(hostNames(), (std::set<std::string>{"B10000.jpg", "B10001.jpg.~new"}));
     GetParam().act();
     EXPECT_EQ(hostNames(), GetParam().host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Acts, FirstLookAtAnUnnamedFile,
+    Acts, ANewFileFromTheSpare,
     ::testing::Values(
         Meanwhile{"ItsAttributes",
                   [] {

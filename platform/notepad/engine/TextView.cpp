@@ -36,7 +36,7 @@ void TextView::scrollTo(std::uint64_t visualLineBegin) {
     cutAtNewPage();
     bearing_.reset();
     if (top_ == layout_.textBegin()) {
-        bearing_.emplace();
+        bearing_ = Bearing{};
         takeHeading(*bearing_);
     }
 }

@@ -5,92 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <stdexcept>
 
-#include "platform/win32/files/EntryFolder.h"
 #include "platform/win32/kernel/CodePage.h"
 
 namespace win32 {
 
 namespace fs = std::filesystem;
 
-char16_t foldCase(char16_t c) {
-    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-    if (c >= 0x0430 && c <= 0x044F) return static_cast<char16_t>(c - 0x20);  // а..я
-    if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);  // ѐ..џ
-    if (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) return static_cast<char16_t>(c - 32);
-    return c;
-}
-
-bool namesEqualIgnoreCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldCase(a[i]) != foldCase(b[i])) return false;
-    return true;
-}
-
 namespace {
 
-std::int64_t nanosOf(const struct timespec& ts) {
-    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-bool forbiddenInName(char16_t c) {
-    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
-}
-
-bool isDeviceName(std::u16string_view name) {
-    const std::u16string_view base = name.substr(0, name.find(u'.'));
-    if (base.size() != 3 && base.size() != 4) return false;
-    static constexpr std::u16string_view kDevices[] = {u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2",
-                                                       u"COM3", u"COM4", u"LPT1", u"LPT2", u"LPT3"};
-    for (const std::u16string_view d : kDevices)
-        if (namesEqualIgnoreCase(base, d)) return true;
-    return false;
-}
-
-bool startsWith(const WindowsPath& path, const WindowsPath& prefix) {
-    if (path.drive != prefix.drive || path.components.size() < prefix.components.size()) return false;
-    for (std::size_t i = 0; i < prefix.components.size(); ++i)
-        if (!namesEqualIgnoreCase(path.components[i], prefix.components[i])) return false;
-    return true;
+bool beneath(const std::string& path, const std::string& folder) {
+    return path.size() >= folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 }  // namespace
-
-std::optional<WindowsPath> parseWindowsPath(std::u16string_view path) {
-    if (path.size() < 2 || path[1] != u':') return std::nullopt;
-    const char16_t d = foldCase(path[0]);
-    if (d < u'A' || d > u'Z') return std::nullopt;
-    WindowsPath out;
-    out.drive = d;
-    std::u16string_view rest = path.substr(2);
-    if (!rest.empty() && rest[0] != u'\\' && rest[0] != u'/') return std::nullopt;  // drive-relative
-    std::u16string current;
-    auto flush = [&]() -> bool {
-        if (current.empty() || current == u".") {
-            current.clear();
-            return true;
-        }
-        if (current == u"..") return false;
-        // Windows drops trailing dots and blanks of a name.
-        while (!current.empty() && (current.back() == u'.' || current.back() == u' ')) current.pop_back();
-        if (current.empty() || isDeviceName(current)) return false;
-        out.components.push_back(std::move(current));
-        current.clear();
-        return true;
-    };
-    for (char16_t c : rest) {
-        if (c == u'\\' || c == u'/') {
-            if (!flush()) return std::nullopt;
-        } else {
-            if (forbiddenInName(c)) return std::nullopt;
-            current.push_back(c);
-        }
-    }
-    if (!flush()) return std::nullopt;
-    return out;
-}
 
 void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath) {
     auto parsed = parseWindowsPath(windowsPath);
@@ -98,11 +28,9 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostPath
     for (auto& m : mounts_) {
         if (m.at.drive == parsed->drive && m.at.components.size() == parsed->components.size() &&
             startsWith(m.at, *parsed)) {
+            closeRoots();
             m.host = hostPath;
             m.range.reset();
-            folders_.clear();
-            if (m.rootFd >= 0) ::close(m.rootFd);
-            m.rootFd = -1;
             return;
         }
     }
@@ -117,270 +45,159 @@ void DriveTable::mount(std::u16string_view windowsPath, const fs::path& hostFile
 }
 
 void DriveTable::clear() {
-    nameUnnamed();
     closeRoots();
     mounts_.clear();
 }
 
 void DriveTable::closeRoots() {
-    folders_.clear();
+    folders_.clear();  // before the roots they were opened beneath
     for (Mount& m : mounts_) {
         if (m.rootFd >= 0) ::close(m.rootFd);
         m.rootFd = -1;
     }
 }
 
-DriveTable::~DriveTable() {
-    releaseSpares();
-    closeRoots();
-}
+DriveTable::~DriveTable() { closeRoots(); }
 
 void DriveTable::releaseSpares() {
-    nameUnnamed();
-    for (const files::Spare& s : spares_.takeAll()) files::removeSpare(s);
+    for (auto& [key, folder] : folders_) folder->dropSpare();
 }
 
-void DriveTable::keepUnnamed(Unnamed file) {
-    nameUnnamed();
-    unnamed_ = std::move(file);
+void DriveTable::newStretch() {
+    ++options_.stretch;
+    // Between yields no call holds a folder: a good time to let go of many.
+    constexpr std::size_t kMaxFolders = 64;
+    if (folders_.size() > kMaxFolders) folders_.clear();
 }
 
-void DriveTable::nameUnnamed() const {
-    if (!unnamed_) return;
-    const Unnamed file = std::move(*unnamed_);
-    unnamed_.reset();
-    Resolved where;
-    where.host = file.onDisk;
-    where.rootLength = file.rootLength;
-    int error = 0;
-    const auto folder = files::EntryFolder::open(where, error);
-    if (!folder) return;
-    // Only the very file kept, under the spare's name still, and only onto
-    // a free name: whatever else took either name since stays as it is.
-    struct stat st {};
-    if (!folder->status(st) || st.st_dev != file.device || st.st_ino != file.inode) return;
-    const std::string to = file.named.filename().string();
-    if (::renameat2(folder->fd(), folder->name().c_str(), folder->fd(), to.c_str(), RENAME_NOREPLACE) == 0) {
-        index_.renamed(file.onDisk, file.named, folder->fd(), folder->fd());
-    } else if (errno == EEXIST) {
-        // Someone else made a file of its name meanwhile, which the machine
-        // now finds there: this one would only be a stray temporary.
-        ::unlinkat(folder->fd(), folder->name().c_str(), 0);
+void DriveTable::forgetUnder(const std::string& host) {
+    std::erase_if(folders_, [&](const auto& entry) { return beneath(entry.second->host(), host); });
+}
+
+files::HostFolder* DriveTable::keptFolder(const std::string& host) {
+    for (auto& [key, folder] : folders_)
+        if (folder->host() == host) return folder.get();
+    return nullptr;
+}
+
+files::HostFolder* DriveTable::folderOf(const Resolved& folder) {
+    const std::string host = folder.host.string();
+    for (Mount& m : mounts_) {
+        const std::string root = m.host.string();
+        if (root.size() != folder.rootLength || host.compare(0, root.size(), root) != 0 || m.rootFd < 0) continue;
+        if (host.size() > root.size() && host[root.size()] != '/') continue;
+        files::HostFolder* found = folderAt(m, host.size() > root.size() ? host.substr(root.size() + 1) : "");
+        int error = 0;
+        return found->fd(error) >= 0 ? found : nullptr;
     }
+    return nullptr;
 }
 
-std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath, bool leaveUnnamed) const {
-    tails_.settleAll();
-    if (!leaveUnnamed) nameUnnamed();
+files::HostFolder* DriveTable::folderAt(Mount& mount, const std::string& relative) {
+    std::string host = mount.host.string();
+    if (!relative.empty()) host += '/' + relative;
+    std::string key = host + '\n' + std::to_string(mount.rootFd);
+    auto it = folders_.find(key);
+    if (it == folders_.end())
+        it = folders_
+                 .emplace(std::move(key), std::make_unique<files::HostFolder>(host, mount.rootFd, relative, options_))
+                 .first;
+    return it->second.get();
+}
+
+std::optional<DriveTable::Resolved> DriveTable::resolve(std::u16string_view windowsPath) {
     const auto parsed = parseWindowsPath(windowsPath);
     if (!parsed) return std::nullopt;
-    const Mount* best = nullptr;
-    for (const auto& m : mounts_)
+    Mount* best = nullptr;
+    for (auto& m : mounts_)
         if (startsWith(*parsed, m.at) && (best == nullptr || m.at.components.size() > best->at.components.size()))
             best = &m;
     if (best == nullptr) return std::nullopt;
 
     Resolved r;
-    r.rootLength = best->host.string().size();
-    // Every change beneath the drive starts from its folder: opened once.
-    if (best->rootFd < 0) best->rootFd = ::open(best->host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    r.rootFd = best->rootFd;
-    r.folders = &folders_;
-    if (parsed->components.size() == best->at.components.size()) r.range = best->range;
+    const std::string root = best->host.string();
+    r.rootLength = root.size();
     const std::size_t first = best->at.components.size();
     const std::size_t n = parsed->components.size();
-
-    // The path as spelled, when it exists, is its own resolution: one stat,
-    // from the drive's folder (opened once, as every change starts there).
-    std::string exact = best->host.string();
-    const std::size_t relativeAt = exact.size() + 1;
-    for (std::size_t i = first; i < n; ++i) {
-        exact += '/';
-        exact += utf16ToUtf8(parsed->components[i]);
-    }
-    const bool fromRoot = best->rootFd >= 0 && n > first;
-    const auto statBeneath = [&](const std::string& path, struct stat& out, int flags = 0) {
-        if (!fromRoot || path.size() < relativeAt)
-            return flags == 0 ? ::stat(path.c_str(), &out) : ::lstat(path.c_str(), &out);
-        return ::fstatat(best->rootFd, path.c_str() + relativeAt, &out, flags);
+    std::vector<std::string> spelled;
+    for (std::size_t i = first; i < n; ++i) spelled.push_back(utf16ToUtf8(parsed->components[i]));
+    const auto joined = [&](std::size_t from, std::size_t to) {
+        std::string s;
+        for (std::size_t i = from; i < to; ++i) s += (s.empty() ? "" : "/") + spelled[i];
+        return s;
     };
-    // A name the index of its folder does not hold, while nothing changed
-    // the folder since it was read, is missing: a look at the folder does
-    // instead of one for the name.
-    if (fromRoot) {
-        const std::size_t slash = exact.rfind('/');
-        if (slash >= relativeAt) {
-            const std::string folder = exact.substr(0, slash);
-            struct stat dir {};
-            if (index_.lacks(folder, parsed->components[n - 1]) && statBeneath(folder, dir) == 0 &&
-                S_ISDIR(dir.st_mode) && index_.lacks(folder, parsed->components[n - 1], nanosOf(dir.st_mtim))) {
-                r.parentExists = true;
-                r.absent = true;
-                r.host = std::move(exact);
-                return r;
-            }
-        }
-    }
 
-    // The entry first: unless it is a link, that is also where it leads.
-    struct stat st {};
-    bool found = false;
-    if (statBeneath(exact, r.entry, AT_SYMLINK_NOFOLLOW) == 0) {
-        r.entryStatted = true;
-        found = !S_ISLNK(r.entry.st_mode) ? (st = r.entry, true) : statBeneath(exact, st) == 0;
-        if (!found) r.entryStatted = false;  // a link that leads nowhere: looked at anew below
-    }
-    if (found) {
-        r.exists = !spares_.isSpare(exact);
-        r.host = std::move(exact);
+    // Every look beneath the drive starts from its folder, opened once.
+    if (best->rootFd < 0) best->rootFd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // A drive's own folder or file: the user's, reached as the host reaches it.
+    if (n == first) {
+        r.driveItself = true;
+        r.range = best->range;
+        r.host = root;
         r.parentExists = true;
-        r.statted = true;
-        r.st = st;
+        r.statted = r.exists = ::stat(root.c_str(), &r.st) == 0;
         return r;
     }
+    if (best->rootFd < 0) {
+        r.host = root + '/' + joined(0, spelled.size());
+        return r;  // no folder there: nothing beneath it exists
+    }
 
-    // A missing last part in a folder spelled as it is on disk (a new
-    // file, a temporary) costs a look at the folder and its index.
-    if (n > first) {
-        const std::size_t slash = exact.rfind('/');
-        const std::string folder = exact.substr(0, slash);
-        const bool atRoot = folder.size() < relativeAt;
-        if ((atRoot && fromRoot ? ::fstat(best->rootFd, &st) : statBeneath(folder, st)) == 0 && S_ISDIR(st.st_mode)) {
-            r.parentExists = true;
-            const auto onDisk = index_.find(folder, parsed->components[n - 1], nanosOf(st.st_mtim));
-            r.host = onDisk ? folder + '/' + *onDisk : std::move(exact);
-            r.absent = !onDisk;
-            r.statted = onDisk && statBeneath(r.host.string(), st) == 0;
-            if (r.statted) r.st = st;
-            r.exists = r.statted && !spares_.isSpare(r.host);
+    // The entry's folder as spelled, or else found part by part without
+    // regard to letter case.
+    const std::size_t parts = spelled.size() - 1;
+    files::HostFolder* folder = folderAt(*best, joined(0, parts));
+    int error = 0;
+    if (folder->fd(error) < 0) {
+        folder = nullptr;
+        if (error == ELOOP) {
+            // A link on the way: what it leads to may be read, never changed.
+            r.folderError = ELOOP;
+            r.host = root + '/' + joined(0, spelled.size());
+            struct stat dir {};
+            r.parentExists = ::stat(r.host.parent_path().c_str(), &dir) == 0 && S_ISDIR(dir.st_mode);
+            r.statted = r.exists = ::stat(r.host.c_str(), &r.st) == 0;
             return r;
         }
+        std::string relative;
+        files::HostFolder* at = folderAt(*best, "");
+        for (std::size_t i = 0; i < parts; ++i) {
+            const auto onDisk = at->spelling(parsed->components[first + i]);
+            files::HostFolder* next =
+                onDisk ? folderAt(*best, relative.empty() ? *onDisk : relative + '/' + *onDisk) : nullptr;
+            if (next == nullptr || next->fd(error) < 0) {
+                // Below a missing component, or a file, nothing can exist.
+                r.folderError = next == nullptr ? ENOENT : error;
+                r.host = at->host() + '/' + (onDisk ? *onDisk : spelled[i]) + '/' + joined(i + 1, spelled.size());
+                return r;
+            }
+            relative = relative.empty() ? *onDisk : relative + '/' + *onDisk;
+            at = next;
+        }
+        folder = at;
     }
 
-    // Otherwise component by component, finding each without regard to case.
-    std::string current = best->host.string();
-    bool exists = ::stat(current.c_str(), &st) == 0;
-    bool isDir = exists && S_ISDIR(st.st_mode);
+    r.folder = folder;
     r.parentExists = true;
-    for (std::size_t i = first; i < n; ++i) {
-        const std::u16string& want = parsed->components[i];
-        const std::string spelled = utf16ToUtf8(want);
-        const bool last = i + 1 == n;
-        if (!exists || !isDir) {
-            // Below a missing component nothing can exist.
-            r.parentExists = false;
-            exists = false;
-            current += '/';
-            current += spelled;
-            continue;
+    r.name = spelled.back();
+    bool found = folder->stat(r.name, r.entry);
+    if (!found) {
+        if (const auto onDisk = folder->spelling(parsed->components.back()); onDisk && *onDisk != r.name) {
+            r.name = *onDisk;
+            found = folder->stat(r.name, r.entry);
         }
-        std::string next = current + '/' + spelled;
-        if (::lstat(next.c_str(), &st) != 0) {
-            if (auto onDisk = index_.find(current, want)) next = current + '/' + *onDisk;
-        }
-        current = std::move(next);
-        exists = ::stat(current.c_str(), &st) == 0;
-        isDir = exists && S_ISDIR(st.st_mode);
-        if (!exists && !last) r.parentExists = false;
     }
-    r.host = std::move(current);
-    r.exists = exists && !spares_.isSpare(r.host);
-    if (exists) {
-        r.statted = true;
-        r.st = st;
+    r.host = folder->pathOf(r.name);
+    if (!found) return r;
+    r.entryStatted = true;
+    if (!S_ISLNK(r.entry.st_mode)) {
+        r.st = r.entry;
+        r.statted = r.exists = true;
+    } else {
+        // Reading may follow a link; only changes stay beneath the drive.
+        r.statted = r.exists = ::stat(r.host.c_str(), &r.st) == 0;
     }
     return r;
-}
-
-void DriveTable::noteAdded(const fs::path& host, int folderFd) { index_.added(host, folderFd); }
-void DriveTable::noteRemoved(const fs::path& host, int folderFd) { index_.removed(host, folderFd); }
-void DriveTable::noteRenamed(const fs::path& from, const fs::path& to, int fromFolderFd, int toFolderFd) {
-    index_.renamed(from, to, fromFolderFd, toFolderFd);
-}
-
-// ---- DirectoryIndex ------------------------------------------------------
-
-namespace {
-
-std::int64_t mtimeOf(const std::string& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) return -1;
-    return nanosOf(st.st_mtim);
-}
-
-// The folder's, from its descriptor when there is one.
-std::int64_t mtimeOf(const std::string& dir, int folderFd) {
-    struct stat st {};
-    if (folderFd < 0) return mtimeOf(dir);
-    if (::fstat(folderFd, &st) != 0) return -1;
-    return nanosOf(st.st_mtim);
-}
-
-std::u16string folded(std::u16string_view name) {
-    std::u16string f(name);
-    for (auto& c : f) c = foldCase(c);
-    return f;
-}
-
-}  // namespace
-
-std::optional<std::string> DirectoryIndex::find(const std::string& dir, std::u16string_view name,
-                                                std::optional<std::int64_t> known) {
-    const std::int64_t mtime = known ? *known : mtimeOf(dir);
-    auto it = dirs_.find(dir);
-    if (it == dirs_.end() || it->second.mtime != mtime) {
-        // Read the folder once; later look-ups in it cost a hash look-up
-        // while nothing but this machine changes it.
-        if (dirs_.size() >= kMaxFolders) dirs_.clear();
-        Folder f;
-        f.mtime = mtime;
-        std::error_code ec;
-        for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec)) {
-            const std::string onDisk = d->path().filename().string();
-            f.names.emplace(folded(utf8ToUtf16(onDisk)), onDisk);
-        }
-        it = dirs_.insert_or_assign(dir, std::move(f)).first;
-    }
-    const auto hit = it->second.names.find(folded(name));
-    if (hit == it->second.names.end()) return std::nullopt;
-    return hit->second;
-}
-
-bool DirectoryIndex::lacks(const std::string& dir, std::u16string_view name, std::optional<std::int64_t> mtime) const {
-    const auto it = dirs_.find(dir);
-    return it != dirs_.end() && (!mtime || it->second.mtime == *mtime) && !it->second.names.contains(folded(name));
-}
-
-void DirectoryIndex::added(const fs::path& host, int folderFd) {
-    const std::string dir = host.parent_path().string();
-    auto it = dirs_.find(dir);
-    if (it == dirs_.end()) return;
-    const std::string name = host.filename().string();
-    it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
-    it->second.mtime = mtimeOf(dir, folderFd);
-}
-
-void DirectoryIndex::removed(const fs::path& host, int folderFd) {
-    const std::string dir = host.parent_path().string();
-    auto it = dirs_.find(dir);
-    if (it == dirs_.end()) return;
-    it->second.names.erase(folded(utf8ToUtf16(host.filename().string())));
-    it->second.mtime = mtimeOf(dir, folderFd);
-}
-
-void DirectoryIndex::renamed(const fs::path& from, const fs::path& to, int fromFolderFd, int toFolderFd) {
-    const std::string dir = to.parent_path().string();
-    if (from.parent_path().string() != dir) {
-        removed(from, fromFolderFd);
-        added(to, toFolderFd);
-        return;
-    }
-    auto it = dirs_.find(dir);
-    if (it == dirs_.end()) return;
-    it->second.names.erase(folded(utf8ToUtf16(from.filename().string())));
-    const std::string name = to.filename().string();
-    it->second.names.insert_or_assign(folded(utf8ToUtf16(name)), name);
-    it->second.mtime = mtimeOf(dir, toFolderFd);
 }
 
 }  // namespace win32
