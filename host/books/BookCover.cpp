@@ -91,46 +91,6 @@ win32::Result<std::optional<CoverBytes>> fb2ZipCover(const std::filesystem::path
     return std::optional<CoverBytes>();
 }
 
-XmlStream::Read fromString(const std::string& bytes) {
-    return [&bytes, at = std::size_t{0}](char* buffer, int size) mutable {
-        const std::size_t n = std::min(bytes.size() - at, static_cast<std::size_t>(size));
-        std::copy_n(bytes.data() + at, n, buffer);
-        at += n;
-        return static_cast<int>(n);
-    };
-}
-
-// The package's own folder joined to a manifest href, as the zip names it.
-std::string inPackage(const std::string& packageFile, std::string href) {
-    href = href.substr(0, href.find('#'));
-    std::string decoded;
-    for (std::size_t i = 0; i < href.size(); ++i) {
-        if (href[i] == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(href[i + 2]))) {
-            decoded += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += href[i];
-        }
-    }
-    const std::size_t slash = packageFile.rfind('/');
-    std::string joined = (slash == std::string::npos ? std::string() : packageFile.substr(0, slash + 1)) + decoded;
-    std::vector<std::string> parts;
-    for (std::size_t at = 0; at <= joined.size();) {
-        const std::size_t end = std::min(joined.find('/', at), joined.size());
-        const std::string part = joined.substr(at, end - at);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        at = end + 1;
-    }
-    std::string path;
-    for (const std::string& p : parts) path += (path.empty() ? "" : "/") + p;
-    return path;
-}
-
 bool hasWord(std::string_view list, std::string_view word) {
     for (std::size_t at = 0; at < list.size();) {
         while (at < list.size() && isSpace(list[at])) ++at;
@@ -157,7 +117,7 @@ win32::Result<std::optional<CoverBytes>> epubCover(const std::filesystem::path& 
     if (!packageFile) return win32::Failure{packageFile.error()};
     const auto packageXml = zipEntry(*zip, *packageFile, kPackageBound);
     if (!packageXml) return win32::Failure{packageXml.error()};
-    auto stream = XmlStream::fromSource(fromString(*packageXml), {}, *packageFile);
+    auto stream = XmlStream::fromSource(readString(*packageXml), {}, *packageFile);
     if (!stream) return win32::Failure{stream.error()};
     // EPUB 3 marks the cover's manifest item; EPUB 2 names its id in a meta.
     std::map<std::string, std::string> manifest;
@@ -169,7 +129,7 @@ win32::Result<std::optional<CoverBytes>> epubCover(const std::filesystem::path& 
         if (stream->type() != kElementNode) continue;
         const std::string_view name = stream->localName();
         if (name == "item") {
-            const std::string href = inPackage(*packageFile, stream->attribute("href"));
+            const std::string href = packageMember(*packageFile, stream->attribute("href"));
             if (marked.empty() && hasWord(stream->attribute("properties"), "cover-image")) marked = href;
             manifest[stream->attribute("id")] = href;
         } else if (name == "meta" && stream->attribute("name") == "cover" && namedId.empty()) {

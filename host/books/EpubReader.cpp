@@ -10,13 +10,12 @@ namespace host::books {
 
 namespace {
 
-XmlStream::Read fromString(const std::string& bytes) {
-    return [&bytes, at = std::size_t{0}](char* buffer, int size) mutable {
-        const std::size_t n = std::min(bytes.size() - at, static_cast<std::size_t>(size));
-        std::copy_n(bytes.data() + at, n, buffer);
-        at += n;
-        return static_cast<int>(n);
-    };
+win32::Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, const std::string& why) {
+    const auto index = zip.find(name);
+    if (!index) return win32::Failure{why + " " + name + " is missing"};
+    auto bytes = zip.read(*index, kPackageBound);
+    if (!bytes) return win32::Failure{bytes.error()};
+    return std::move(*bytes);
 }
 
 int hexDigit(char c) {
@@ -25,9 +24,11 @@ int hexDigit(char c) {
     return -1;
 }
 
+}  // namespace
+
 // A manifest href as the zip names it: relative to the package file's
 // folder, with its %XX escapes and any #fragment gone, and ../ resolved.
-std::string resolve(const std::string& packageFile, std::string_view href) {
+std::string packageMember(const std::string& packageFile, std::string_view href) {
     href = href.substr(0, href.find('#'));
     std::string decoded;
     for (std::size_t i = 0; i < href.size(); ++i) {
@@ -56,18 +57,8 @@ std::string resolve(const std::string& packageFile, std::string_view href) {
     return path;
 }
 
-win32::Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, const std::string& why) {
-    const auto index = zip.find(name);
-    if (!index) return win32::Failure{why + " " + name + " is missing"};
-    auto bytes = zip.read(*index, kPackageBound);
-    if (!bytes) return win32::Failure{bytes.error()};
-    return std::move(*bytes);
-}
-
-}  // namespace
-
 win32::Result<std::string> packagePath(const std::string& containerXml) {
-    auto stream = XmlStream::fromSource(fromString(containerXml), {}, "META-INF/container.xml");
+    auto stream = XmlStream::fromSource(readString(containerXml), {}, "META-INF/container.xml");
     if (!stream) return win32::Failure{stream.error()};
     std::string path;
     for (;;) {
@@ -83,7 +74,7 @@ win32::Result<std::string> packagePath(const std::string& containerXml) {
 }
 
 win32::Result<EpubPackage> readPackage(const std::string& packageXml, const std::string& packageFile) {
-    auto stream = XmlStream::fromSource(fromString(packageXml), {}, packageFile);
+    auto stream = XmlStream::fromSource(readString(packageXml), {}, packageFile);
     if (!stream) return win32::Failure{stream.error()};
     EpubPackage package;
     std::map<std::string, std::string> manifest;  // id to path
@@ -118,7 +109,7 @@ win32::Result<EpubPackage> readPackage(const std::string& packageXml, const std:
         else if (name == "language" && package.language.empty() && !empty)
             collecting = &package.language;
         else if (name == "item")
-            manifest[stream->attribute("id")] = resolve(packageFile, stream->attribute("href"));
+            manifest[stream->attribute("id")] = packageMember(packageFile, stream->attribute("href"));
         else if (name == "itemref" && stream->attribute("linear") != "no")
             order.push_back(stream->attribute("idref"));
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/books/BookText.h"
@@ -22,6 +23,10 @@ struct EpubPackage {
 win32::Result<std::string> packagePath(const std::string& containerXml);
 // The package, from its file's bytes and path within the zip.
 win32::Result<EpubPackage> readPackage(const std::string& packageXml, const std::string& packageFile);
+
+// A manifest href as the zip names it: relative to the package file's
+// folder, with its %XX escapes and any #fragment gone, and ../ resolved.
+std::string packageMember(const std::string& packageFile, std::string_view href);
 
 // The whole book into `out`, chapter by chapter; its language, as its package says.
 win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out);

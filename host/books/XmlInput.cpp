@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "host/books/Markup.h"
@@ -200,6 +201,15 @@ std::string utf8(char32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
     return out;
+}
+
+XmlStream::Read readString(const std::string& bytes) {
+    return [&bytes, at = std::size_t{0}](char* buffer, int size) mutable {
+        const std::size_t n = std::min(bytes.size() - at, static_cast<std::size_t>(size));
+        std::copy_n(bytes.data() + at, n, buffer);
+        at += n;
+        return static_cast<int>(n);
+    };
 }
 
 }  // namespace host::books

@@ -75,4 +75,7 @@ win32::Result<void> feed(XmlStream& stream, MarkupSink& sink);
 // The code point as UTF-8.
 std::string utf8(char32_t c);
 
+// A source that reads `bytes`, which must outlive it.
+XmlStream::Read readString(const std::string& bytes);
+
 }  // namespace host::books
