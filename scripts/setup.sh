@@ -24,7 +24,7 @@ packages=(
   libcli11-dev
   libgtest-dev libbenchmark-dev
   libsdl2-dev libx11-dev xvfb xdotool
-  libjpeg-turbo-progs imagemagick libimage-exiftool-perl ffmpeg
+  libjpeg-turbo-progs imagemagick libimage-exiftool-perl ffmpeg python3
   libuchardet-dev
   fonts-inconsolata
   libhyphen-dev
