@@ -14,6 +14,7 @@
 
 #include "MadeLine.h"
 #include "support/HardWrapped.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -101,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadDocuments,
                                            BadDocument{"folder.txt", "", BadDocument::Folder, "folder"}));
 
 TEST_F(CommandLine, AnUnreadableDocumentIsRefused) {
+    if (!testing_support::ordinaryUserMayRun(FOLIVEX_EXE))
+        GTEST_SKIP() << "an ordinary user cannot reach " << FOLIVEX_EXE << " to run it";
     const fs::path doc = dir.write("secret.txt", "text\n");
     fs::permissions(doc, fs::perms::none);
     // The child gives up root first, so that the permissions bind it.

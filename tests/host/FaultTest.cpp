@@ -18,6 +18,7 @@
 
 #include "Child.h"
 #include "MadeLine.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -415,6 +416,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplacedFolders,
 
 // The reasons a page folder cannot be made are the true ones.
 TEST_F(Faults, AnOutputFolderThatCannotBeWrittenSaysPermissionDenied) {
+    if (!testing_support::ordinaryUserMayRun(FOLIVEX_EXE))
+        GTEST_SKIP() << "an ordinary user cannot reach " << FOLIVEX_EXE << " to run it";
     fs::create_directories(out);
     fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);

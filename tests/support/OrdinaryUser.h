@@ -30,4 +30,10 @@ inline bool passesAsOrdinaryUser(const std::function<bool()>& check) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether an ordinary user may run `program` at all: not when the build
+// lies in a folder only its owner may enter (a checkout in /root, say).
+inline bool ordinaryUserMayRun(const char* program) {
+    return passesAsOrdinaryUser([program] { return ::access(program, X_OK) == 0; });
+}
+
 }  // namespace testing_support
