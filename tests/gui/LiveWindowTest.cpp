@@ -218,6 +218,28 @@ protected:
     // Form1's client area is at (47, 676), the button at (224, 256) in it, 105 × 41.
     void clickStart() const { clickOnScreen(47 + 224 + 52, 676 + 256 + 20); }
 
+    // A book long enough that its run cannot reach the end while the test
+    // acts on it, on a loaded machine too.
+    static std::string longBook() {
+        std::string book;
+        for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
+        return book;
+    }
+
+    // Starts a run of `book` and waits until its fifth page is made; false
+    // (with the failure recorded) when it never gets there.
+    bool startAndReachTheFifthPage(const std::string& book) {
+        launch(FOLIVEX_EXE, book);
+        if (HasFatalFailure()) return false;
+        waitForForm1();
+        if (HasFailure()) return false;
+        clickStart();
+        const bool reached = waitUntil([&] { return fs::exists(media() / "B10004.jpg"); }, 60s);
+        EXPECT_TRUE(reached) << gui_test::slurp(dir / "stderr");
+        return reached;
+    }
+    fs::path media() const { return dir / "out" / "DCIM" / "100MEDIA"; }
+
     void startAndReachTheEndMessage(const std::string& text = "Первая строка.\nSecond line.\n") {
         launch(FOLIVEX_EXE, text);
         if (HasFatalFailure()) return;
@@ -426,16 +448,9 @@ TEST_F(LiveWindow, ARunTimeErrorIsShownAndEndsTheProgramWithStatus1) {
 }
 
 TEST_F(LiveWindow, ADocumentCutShortDuringTheRunEndsTheProgramWithStatus1AndALine) {
-    std::string book;
-    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
-    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
-    launch(FOLIVEX_EXE, book);
-    if (HasFatalFailure()) return;
-    waitForForm1();
-    if (HasFailure()) return;
-    clickStart();
-    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(media / "B10004.jpg"); }, 60s)) << gui_test::slurp(dir / "stderr");
+    const std::string book = longBook();
+    if (!startAndReachTheFifthPage(book)) return;
+    const fs::path media = this->media();
     fs::resize_file(dir / "small.txt", 0);
 
     const auto status = folivex->waitForExit(30s);
@@ -480,18 +495,11 @@ TEST_F(LiveWindow, TheTitleNamesTheDocumentAndDuringARunItsPage) {
 }
 
 TEST_F(LiveWindow, ClosingTheWindowMidRunEndsWithStatus3AndSaysHowManyPagesItMade) {
-    std::string book;
-    // Long enough that the run cannot reach its end while the test acts on it, on a loaded machine too.
-    for (int i = 1; i <= 20000; ++i) book += "Line " + std::to_string(i) + "\n";
+    const std::string book = longBook();
     const std::size_t planned = pagesOfAWholeRun(book);
     ASSERT_GE(planned, 100u);
-    launch(FOLIVEX_EXE, book);
-    if (HasFatalFailure()) return;
-    waitForForm1();
-    if (HasFailure()) return;
-    clickStart();
-    const fs::path media = dir / "out" / "DCIM" / "100MEDIA";
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(media / "B10004.jpg"); }, 60s)) << gui_test::slurp(dir / "stderr");
+    if (!startAndReachTheFifthPage(book)) return;
+    const fs::path media = this->media();
     // Mid-run the title says where the run is, of the pages planned.
     unsigned long page = 0, of = 0;
     EXPECT_TRUE(waitUntil(
