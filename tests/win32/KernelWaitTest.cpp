@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -59,10 +60,14 @@ TEST_F(KernelWait, AWaitSleepsUntilAnotherThreadSetsTheEvent) {
 TEST_F(KernelWait, TheIdleWorkRunsOnceAtAWaitThatHasToWaitInTheProgramsOwnState) {
     int ran = 0, replaced = 0;
     const int notepad = 0, other = 0;
+    // The event below is set only once the idle work has begun (or after a
+    // long while, when it never does), however late this thread is scheduled.
+    std::promise<void> begun;
     work().whileWaiting(&notepad, [&] { ++replaced; });
     work().whileWaiting(&notepad, [&] {
         ++ran;
         SetLastError(5);
+        begun.set_value();
     });
     win32::Event done(true);
     SetLastError(123);
@@ -70,8 +75,9 @@ TEST_F(KernelWait, TheIdleWorkRunsOnceAtAWaitThatHasToWaitInTheProgramsOwnState)
     EXPECT_EQ(ran, 0);
 
     win32::Event later;
+    std::future<void> begins = begun.get_future();
     std::thread worker([&] {
-        std::this_thread::sleep_for(20ms);
+        begins.wait_for(10s);
         later.set();
     });
     win32::waitFor(machine, later);
