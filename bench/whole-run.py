@@ -135,8 +135,12 @@ def main():
             fresh.append(one_run(folivex, book, out, args.cores))
             earlier.append(one_run(folivex, book, out, args.cores))
         pages = fresh[0][2]
-        if int(figures["pages"]) != pages or any(run[2] != pages for run in fresh + earlier):
-            sys.exit(f"whole-run: the runs made different numbers of pages: bare {figures['pages']}, "
+        # The bare encode takes every picture the run hands the codec, and a
+        # run's end test writes the last page once or twice more before it
+        # removes those copies; folivex's figures count only the pages left.
+        encoded = int(figures["pages"])
+        if not pages <= encoded <= pages + 2 or any(run[2] != pages for run in fresh + earlier):
+            sys.exit(f"whole-run: the runs made different numbers of pages: bare {encoded}, "
                      f"folivex {[run[2] for run in fresh + earlier]}")
 
         four = min(four_at_once(folivex, book, work, args.cores, n) for n in range(args.runs))
@@ -157,7 +161,7 @@ def main():
 
     # Other work on the machine takes cores and caches from every figure,
     # the bare encode's too: the load says how quiet it was.
-    print(f"book: {args.lines} lines, {pages} pages; cores {args.cores}; least of {args.runs} runs; "
+    print(f"book: {args.lines} lines, {pages} pages ({encoded} encoded); cores {args.cores}; least of {args.runs} runs; "
           f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
     print(f"bare encode: {bare_wall:.1f} us/page wall, {bare_cpu:.1f} us/page CPU")
 
