@@ -82,7 +82,7 @@ int openExisting(int dir, const std::string& name, const struct stat& looked, in
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: reads and writes of a plain file never wait for it.
     return fd;
 }
 
@@ -98,8 +98,12 @@ HANDLE openForReading(Machine& m, const Target& t) {
     }
     if (r.folder != nullptr) r.folder->settle(r.name);
     // Reading may follow a link: only changes stay beneath the drive. It
-    // never waits on a pipe or a device.
-    const int fd = ::open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // never waits on a pipe or a device. A plain entry is opened in its
+    // folder, without walking the path again.
+    int error = 0;
+    const bool plain = r.folder != nullptr && r.entryStatted && S_ISREG(r.entry.st_mode);
+    int fd = plain ? ::openat(r.folder->fd(error), r.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) fd = ::open(r.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         failOn(m, errorFromErrno(errno), t, errno);
         return invalid();
@@ -111,7 +115,6 @@ HANDLE openForReading(Machine& m, const Target& t) {
         failOn(m, ERROR_ACCESS_DENIED, t.windows, r.host.string(), folder ? kIsFolder : kNotPlain);
         return invalid();
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m.setLastError(ERROR_SUCCESS);
     return m.objects().add(fileFor(fd, t, false));
 }

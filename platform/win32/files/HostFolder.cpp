@@ -211,16 +211,16 @@ std::vector<std::string> HostFolder::list() {
 }
 
 void HostFolder::added(const std::string& name) {
-    if (!indexed_) return;
-    names_.insert_or_assign(folded(name), name);
-    indexMtime_ = mtime();
+    if (indexed_) names_.insert_or_assign(folded(name), name);
 }
 
 void HostFolder::removed(const std::string& name) {
     remembered_.erase(name);
-    if (!indexed_) return;
-    names_.erase(folded(name));
-    indexMtime_ = mtime();
+    if (indexed_) names_.erase(folded(name));
+}
+
+void HostFolder::restamp() {
+    if (indexed_) indexMtime_ = mtime();
 }
 
 int HostFolder::create(const std::string& name, int access, struct stat& made, int& error) {
@@ -233,11 +233,13 @@ int HostFolder::create(const std::string& name, int access, struct stat& made, i
         if (file < 0 || ::fstat(file, &made) != 0) {
             error = errno;
             if (file >= 0) ::close(file);
+            restamp();
             return -1;
         }
     }
     remembered_.erase(name);
     added(name);
+    restamp();
     return file;
 }
 
@@ -275,7 +277,7 @@ int HostFolder::takeSpare(const std::string& name, int access, struct stat& made
         return -1;
     }
     if (spare.name != name) removed(spare.name);
-    ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: writes to a plain file never wait for it.
     return file;
 }
 
@@ -323,6 +325,7 @@ void HostFolder::dropSpare() {
     if (dir >= 0 && ::fstatat(dir, spare.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && spare.is(st))
         ::unlinkat(dir, spare.name.c_str(), 0);
     removed(spare.name);
+    restamp();
 }
 
 int HostFolder::move(const std::string& name, HostFolder& to, const std::string& toName, const struct stat& moved,
@@ -360,7 +363,6 @@ int HostFolder::move(const std::string& name, HostFolder& to, const std::string&
                           (out.st_mode & 07777) == (moved.st_mode & 07777) && onlyTheMachinesAttributes(pathOf(name));
         if (keep) {
             keepSpare(name, out);
-            if (indexed_) indexMtime_ = mtime();
         } else if (::unlinkat(from, name.c_str(), 0) != 0) {
             // The replaced entry cannot go (the folder's permissions): swap
             // back and let the plain rename say what stands in the way.
@@ -387,6 +389,8 @@ int HostFolder::move(const std::string& name, HostFolder& to, const std::string&
     to.remembered_.erase(toName);
     if (carried) to.remembered_.insert_or_assign(toName, *carried);
     to.added(toName);
+    restamp();
+    if (&to != this) to.restamp();
     return 0;
 }
 
@@ -397,6 +401,7 @@ int HostFolder::remove(const std::string& name, int flags) {
     tails_.erase(name);
     if (::unlinkat(dir, name.c_str(), flags) != 0) return errno;
     removed(name);
+    restamp();
     return 0;
 }
 
@@ -407,6 +412,7 @@ int HostFolder::makeFolder(const std::string& name) {
     if (isSpare(name)) dropSpare();
     if (::mkdirat(dir, name.c_str(), 0755) != 0) return errno;
     added(name);
+    restamp();
     return 0;
 }
 

@@ -160,9 +160,11 @@ private:
     void keepSpare(const std::string& name, const struct stat& replaced);
     void readIndex(std::int64_t mtime);
     std::int64_t mtime();
-    // The machine changed the entries: the index follows.
+    // The machine changed the entries: the index follows, and once the
+    // change is made, takes the folder's new modification time as its own.
     void added(const std::string& name);
     void removed(const std::string& name);
+    void restamp();
 
     std::string host_;
     int rootFd_;
