@@ -129,6 +129,12 @@ HostFolder::~HostFolder() {
 }
 
 int HostFolder::fd(int& error) {
+    // The drive's own folder is its descriptor, which follows the folder
+    // wherever it goes, as a copy of it would.
+    if (relative_.empty()) {
+        if (rootFd_ < 0) error = EBADF;
+        return rootFd_;
+    }
     if (fd_ >= 0 && stretch_ == options_.stretch) return fd_;
     if (fd_ >= 0) ::close(fd_);
     fd_ = openBeneath(rootFd_, relative_, error, options_.walkWithoutOpenat2);
@@ -266,8 +272,7 @@ int HostFolder::takeSpare(const std::string& name, int access, struct stat& made
     struct stat named {};
     const bool ok =
         (spare.name == name || ::renameat2(dir, spare.name.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) &&
-        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, made) &&
-        ::fstat(file, &made) == 0;
+        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, made);
     if (!ok) {
         ::close(file);
         struct stat left {};
