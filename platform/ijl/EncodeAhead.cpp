@@ -18,6 +18,7 @@
 #include "platform/ijl/Encoder.h"
 #include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/kernel/CoreShare.h"
 #include "platform/win32/kernel/Event.h"
 #include "platform/win32/kernel/WorkAhead.h"
 
@@ -49,7 +50,10 @@ class Ahead {
 public:
     // With two workers, the conversion runs on a thread of its own; with
     // one, on the machine's thread as the worker compresses.
-    Ahead(win32::Machine& machine, int workers) : machine_(machine) {
+    // Left to the cores, it does the work in place while they are held by
+    // other work.
+    Ahead(win32::Machine& machine, int workers, bool yieldsToOtherWork)
+        : machine_(machine), yieldsToOtherWork_(yieldsToOtherWork) {
         // The threads take no signals: they stay the machine's thread's, in
         // the order they come. They are made with all of them blocked, so
         // that none reaches them before they could block them themselves.
@@ -84,6 +88,12 @@ public:
         win32::waitFor(machine_, quiet_);
         std::unique_lock lock(mutex_);
         state_ = State::Idle;
+        if (win32::FaultInjection::take(machine_.faults().crowdedCores))
+            pagesInPlace_ = win32::CoreShare::kPagesInPlace;
+        if (pagesInPlace_ > 0) {
+            --pagesInPlace_;
+            return;
+        }
         if (pixels.owner) {
             // Rows nobody writes any more are kept as they are.
             kept_ = pixels.owner;
@@ -249,6 +259,7 @@ private:
         // The worker's own: set up for the next page while the machine's
         // thread gets there.
         PlanesCompression compression;
+        win32::CoreShare share;
         std::unique_lock lock(mutex_);
         for (;;) {
             jobs_.wait(lock, [this] { return stopping_ || state_ == State::Queued; });
@@ -278,6 +289,12 @@ private:
             status_ = status;
             state_ = State::Done;
             quiet_.set();
+            if (yieldsToOtherWork_) {
+                lock.unlock();
+                const bool crowded = share.crowdedAfterJob();
+                lock.lock();
+                if (crowded) pagesInPlace_ = win32::CoreShare::kPagesInPlace;
+            }
             // Pages come one after another at one size and quality.
             if (planar && !stopping_) {
                 lock.unlock();
@@ -290,6 +307,8 @@ private:
     }
 
     win32::Machine& machine_;
+    const bool yieldsToOtherWork_;
+    int pagesInPlace_ = 0;  // pixels saved from now on that are left to the compression in place
     int quality_ = 0;       // of the last compression into a file; 0 before the first
     bool matched_ = false;  // the job is for the compression asked for now
     std::mutex mutex_;
@@ -330,7 +349,7 @@ Ahead* aheadOf(win32::Machine& machine) {
     if (workers < 1) return nullptr;
     Ahead* made = nullptr;
     try {
-        made = new Ahead(machine, workers);
+        made = new Ahead(machine, workers, work.threads() == win32::WorkAhead::Threads::ByCores);
     } catch (const std::exception&) {
         return nullptr;  // no thread to be had: everything is compressed in place
     }

@@ -15,6 +15,9 @@ struct FaultInjection {
     // The next compressions worked out ahead, on a library's own thread,
     // fail part-way: they end with an error and half a picture's data.
     int failCompressionAhead = 0;
+    // The next pixels saved find the cores held by other work: the work
+    // ahead is done in place for a while (CoreShare.h).
+    int crowdedCores = 0;
     // The next cuts of a spare's bytes left past the end of a new file fail
     // (as on a failing disk).
     int failCut = 0;

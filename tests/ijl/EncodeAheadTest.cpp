@@ -22,6 +22,7 @@
 #include "platform/win32/FaultInjection.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/files/DriveTable.h"
+#include "platform/win32/kernel/CoreShare.h"
 #include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/kernel32.h"
 #include "tests/ijl/FileFixture.h"
@@ -217,6 +218,30 @@ TEST_P(EncodeAheadInEachSetUp, AFailedCompressionAheadIsNeverTheFileTheNextOneIs
         EXPECT_EQ(hostFile("next.jpg"), writeMemory(nextDib, 90).jpeg);
         EXPECT_EQ(work().used(), usedBefore + (ahead() ? 1 : 0));
     }
+}
+
+// Cores held by other work (several runs at once): the pages saved from
+// then on are compressed in place, byte for byte the same files, for a
+// stretch of pages, and after it the work goes ahead again.
+TEST_P(EncodeAheadInEachSetUp, CoresHeldByOtherWorkLeaveAStretchOfPagesToTheCompressionInPlace) {
+    Dib first = toDib(greyPicture(64, 48), 0, true);
+    ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
+    Picture picture = colourPicture(64, 48);
+    const auto page = [&](int n) {
+        picture.bgr[0] = static_cast<unsigned char>(n);
+        Dib dib = toDib(picture, 0, true);
+        saveBottomUp(dib);
+        EXPECT_EQ(writeFile("C:\\Work\\page.jpg", dib, 90), kIjlOk) << n;
+        EXPECT_EQ(hostFile("page.jpg"), writeMemory(dib, 90).jpeg) << n;
+    };
+    page(0);
+    const std::uint64_t before = work().used();
+    EXPECT_EQ(before, ahead() ? 1u : 0u);
+    scope_.machine().faults().crowdedCores = 1;
+    for (int n = 1; n <= win32::CoreShare::kPagesInPlace; ++n) page(n);
+    EXPECT_EQ(work().used(), before) << "a page was compressed ahead while the cores were held";
+    page(win32::CoreShare::kPagesInPlace + 1);
+    EXPECT_EQ(work().used(), before + (ahead() ? 1 : 0)) << "the work did not go ahead again";
 }
 
 // The write waits for the work ahead through the machine's kernel, which

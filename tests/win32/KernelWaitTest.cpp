@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <future>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/kernel/CoreShare.h"
 #include "platform/win32/kernel/Event.h"
 #include "platform/win32/kernel/WorkAhead.h"
 #include "platform/win32/kernel32.h"
@@ -190,3 +192,34 @@ TEST(WorkAheadSwitch, TheEnvironmentSetsTheThreadsOfAMachineMadeAfter) {
 }
 
 }  // namespace
+
+namespace win32test {
+namespace {
+
+// A thread's share of the cores: its time on one grows with the work it
+// does, and a thread that only sleeps waits for none.
+TEST(CoreShareTimes, AThreadsTimeOnACoreIsItsWorkAndASleepIsNoWaitForOne) {
+    const auto before = win32::threadCoreTimes();
+    if (!before) GTEST_SKIP() << "this kernel keeps no scheduler counts for threads";
+    const auto cpu = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto started = cpu();
+    volatile unsigned sink = 0;
+    while (cpu() - started < std::chrono::milliseconds(20)) sink = sink + 1;
+    const auto worked = win32::threadCoreTimes();
+    ASSERT_TRUE(worked);
+    EXPECT_GE(worked->ranNanos - before->ranNanos, 19'000'000u);
+    EXPECT_LT(worked->ranNanos - before->ranNanos, 2'000'000'000u);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto slept = win32::threadCoreTimes();
+    ASSERT_TRUE(slept);
+    EXPECT_LT(slept->ranNanos - worked->ranNanos, 10'000'000u) << "the sleep was counted as work";
+    EXPECT_LT(slept->waitedNanos - worked->waitedNanos, 30'000'000u) << "the sleep was counted as a wait for a core";
+}
+
+}  // namespace
+}  // namespace win32test
