@@ -111,10 +111,26 @@ public:
         converted_.store(!planar_, std::memory_order_relaxed);
         convertQueued_ = planar_ && convertThread_.joinable();
         state_ = State::Queued;
+        jobsQueued_.fetch_add(1, std::memory_order_release);
         quiet_.reset();
         lock.unlock();
         jobs_.notify_all();
         if (planar_ && !convertThread_.joinable()) convertBands();
+    }
+
+    // On the machine's thread, as pixels are about to be saved: sleeping
+    // threads wake now, and are up (a wake-up takes tens of microseconds)
+    // by the time the job is there. A thread that finds none within a few
+    // microseconds sleeps again.
+    void coming() {
+        if (quality_ == 0) return;
+        {
+            std::lock_guard lock(mutex_);
+            if (pagesInPlace_ > 0 || state_ == State::Queued || state_ == State::Running) return;
+            workerExpects_ = true;
+            converterExpects_ = convertThread_.joinable();
+        }
+        jobs_.notify_all();
     }
 
     // On the machine's thread: whether the job is the compression of
@@ -245,7 +261,16 @@ private:
     void convertJobs() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            jobs_.wait(lock, [this] { return stopping_ || convertQueued_; });
+            jobs_.wait(lock, [this] { return stopping_ || convertQueued_ || converterExpects_; });
+            if (converterExpects_ && !convertQueued_ && !stopping_) {
+                converterExpects_ = false;
+                const unsigned before = jobsQueued_.load(std::memory_order_relaxed);
+                lock.unlock();
+                lookBriefly([this, before] { return jobsQueued_.load(std::memory_order_acquire) != before; });
+                lock.lock();
+                continue;
+            }
+            converterExpects_ = false;
             if (stopping_ && !convertQueued_) return;
             convertQueued_ = false;
             lock.unlock();
@@ -262,7 +287,16 @@ private:
         win32::CoreShare share;
         std::unique_lock lock(mutex_);
         for (;;) {
-            jobs_.wait(lock, [this] { return stopping_ || state_ == State::Queued; });
+            jobs_.wait(lock, [this] { return stopping_ || state_ == State::Queued || workerExpects_; });
+            if (workerExpects_ && state_ != State::Queued && !stopping_) {
+                workerExpects_ = false;
+                const unsigned before = jobsQueued_.load(std::memory_order_relaxed);
+                lock.unlock();
+                lookBriefly([this, before] { return jobsQueued_.load(std::memory_order_acquire) != before; });
+                lock.lock();
+                continue;
+            }
+            workerExpects_ = false;
             if (stopping_) break;
             state_ = State::Running;
             const BgrPicture picture = picture_;
@@ -330,6 +364,10 @@ private:
     std::atomic<int> bandsReady_ = 0;
     std::atomic<bool> converted_ = true;
     bool convertQueued_ = false;  // for the converting thread, when there is one
+    // Pixels are coming: each thread wakes and looks briefly for its job.
+    bool workerExpects_ = false;
+    bool converterExpects_ = false;
+    std::atomic<unsigned> jobsQueued_ = 0;  // jobs queued so far, for a look without the lock
     int jobQuality_ = 0;
     bool jobFails_ = false;
     std::vector<unsigned char> result_;
@@ -340,6 +378,7 @@ private:
 
 void onSaved(void* context, const win32::SavedPixels& pixels) { static_cast<Ahead*>(context)->saved(pixels); }
 void onRelease(void* context) { delete static_cast<Ahead*>(context); }
+void onComing(void* context) { static_cast<Ahead*>(context)->coming(); }
 
 Ahead* aheadOf(win32::Machine& machine) {
     win32::WorkAhead& work = machine.workAhead();
@@ -353,7 +392,7 @@ Ahead* aheadOf(win32::Machine& machine) {
     } catch (const std::exception&) {
         return nullptr;  // no thread to be had: everything is compressed in place
     }
-    work.listen(win32::PixelsListener{&onSaved, &onRelease, made});
+    work.listen(win32::PixelsListener{&onSaved, &onRelease, made, &onComing});
     return made;
 }
 

@@ -122,6 +122,7 @@ void SavePicture(const Picture& picture, const std::u16string& path) {
     if (!picture) raiseError(err::kInvalidPicture);
     BITMAP bm{};
     if (!GetObjectA(picture->Handle(), static_cast<int>(sizeof bm), &bm)) raiseError(err::kInvalidPicture);
+    if (win32::Machine* machine = win32::Machine::current()) machine->workAhead().pixelsComing();
     // The file is put together in one buffer that every byte of is written
     // to. Once its rows are in, nothing changes it: a library that
     // compresses what is saved may start on them at once and keep them.

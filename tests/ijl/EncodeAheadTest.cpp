@@ -281,6 +281,43 @@ TEST_P(EncodeAheadInEachSetUp, TheWaitIsTheKernelsWhichDecidesWhatRunsMeanwhile)
     EXPECT_EQ(work().tasksDone(), ahead() ? 1u : 0u);
 }
 
+// Told that pixels are coming, the threads wake ahead of them; when none
+// come they sleep again, and the pixels saved later are still the job.
+TEST_P(EncodeAheadInEachSetUp, ThreadsWokenForPixelsThatDoNotComeSleepAgain) {
+    using std::chrono::microseconds;
+    const auto othersCpu = [] {
+        rusage self{}, thread{};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_THREAD, &thread);
+        const auto total = [](const rusage& u) {
+            return microseconds(u.ru_utime.tv_sec * 1000000LL + u.ru_utime.tv_usec + u.ru_stime.tv_sec * 1000000LL +
+                                u.ru_stime.tv_usec);
+        };
+        return total(self) - total(thread);
+    };
+    Dib first = toDib(greyPicture(320, 240), 0, true);
+    ASSERT_EQ(writeFile("C:\\Work\\first.jpg", first, 90), kIjlOk);
+    Dib dib = toDib(colourPicture(320, 240), 0, true);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const microseconds before = othersCpu();
+    constexpr int kFalseStarts = 100;
+    for (int i = 0; i < kFalseStarts; ++i) {
+        work().pixelsComing();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const microseconds spent = othersCpu() - before;
+    // A wake-up and a look of a few microseconds each; a thread that kept
+    // looking until the pixels came would spend the whole time.
+    EXPECT_LT(spent.count(), kFalseStarts * 1000 / 4) << "the threads did not sleep again";
+
+    work().pixelsComing();
+    saveBottomUp(dib);
+    ASSERT_EQ(writeFile("C:\\Work\\page.jpg", dib, 90), kIjlOk);
+    EXPECT_EQ(hostFile("page.jpg"), writeMemory(dib, 90).jpeg);
+    EXPECT_EQ(work().used(), ahead() ? 1u : 0u);
+}
+
 // Between pages the threads sleep. Pages written with short gaps between
 // them (the machine's thread at its other work): the threads' processor
 // time is about that of the compressions, with nothing for the waits in the

@@ -48,6 +48,10 @@ struct PixelsListener {
     // The listener is dropped: its work ends and `context` goes.
     void (*release)(void* context) = nullptr;
     void* context = nullptr;
+    // Called on the machine's thread when pixels are about to be saved
+    // (`saved` follows unless the save fails): threads that sleep may wake
+    // now, so that they are up by the time the pixels are there.
+    void (*coming)(void* context) = nullptr;
 };
 
 // The machine's thread waits until `event` is set. Meanwhile the kernel
@@ -85,6 +89,9 @@ public:
         if (gone.release != nullptr) gone.release(gone.context);
     }
 
+    void pixelsComing() const {
+        if (listener_.coming != nullptr) listener_.coming(listener_.context);
+    }
     void pixelsSaved(const SavedPixels& pixels) const {
         if (listener_.saved != nullptr) listener_.saved(listener_.context, pixels);
     }
