@@ -10,8 +10,9 @@ one after the other, on the same book of numbered lines into a new empty
 folder, pinned with taskset to CORES; so a machine whose load changes during
 the measurement changes every binary's figures alike. It prints, per binary,
 the pages made and the least wall, CPU (user and system of every thread,
-from wait4), user and system microseconds per page over the rounds, and the
-machine's load average before and after.
+from wait4), user and system microseconds per page over the rounds, the
+range of the runs' peak resident sets, and the machine's load average
+before and after.
 """
 
 import argparse
@@ -40,7 +41,7 @@ def run_once(exe, book, cores):
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"{exe} ended with status {os.waitstatus_to_exitcode(status)}")
         pages = len(os.listdir(os.path.join(out, "DCIM", "100MEDIA")))
-        return wall, usage.ru_utime, usage.ru_stime, pages
+        return wall, usage.ru_utime, usage.ru_stime, pages, usage.ru_maxrss
     finally:
         shutil.rmtree(out, ignore_errors=True)
 
@@ -69,7 +70,8 @@ def main():
             per_page = lambda values: min(values) / pages * 1e6
             print(f"{exe}: {pages} pages on cores {args.cores}, least of {args.runs}: "
                   f"wall {per_page([r[0] for r in rs]):.0f}, cpu {per_page([r[1] + r[2] for r in rs]):.0f} "
-                  f"(user {per_page([r[1] for r in rs]):.0f}, system {per_page([r[2] for r in rs]):.0f}) us/page")
+                  f"(user {per_page([r[1] for r in rs]):.0f}, system {per_page([r[2] for r in rs]):.0f}) us/page; "
+                  f"peak resident {min(r[4] for r in rs) / 1024:.1f}-{max(r[4] for r in rs) / 1024:.1f} MiB")
         print(f"load average {load_before:.1f} before, {load_after:.1f} after")
     finally:
         shutil.rmtree(work, ignore_errors=True)
