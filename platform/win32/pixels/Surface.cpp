@@ -258,6 +258,15 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
 
     // Fast paths: plain copies within one format and the common 32 <-> 24 conversions.
     if (op == 0xCC && needSrc) {
+        // Whole rows without padding of two surfaces of one format lie end to
+        // end in the same order in both: one copy for all of them.
+        const std::size_t span = static_cast<std::size_t>(n) * static_cast<std::size_t>(bitsPerPixel(df) / 8);
+        if (!same && sf == df && df != Format::Mono1 && span == dst.stride() && span == src->stride()) {
+            std::uint8_t* d = std::min(dst.row(dy + y0), dst.row(dy + y1 - 1));
+            const std::uint8_t* s = std::min(src->row(sy + y0), src->row(sy + y1 - 1));
+            std::memcpy(d, s, span * static_cast<std::size_t>(rows));
+            return;
+        }
         for (int k = 0, y = rowFirst; k < rows; ++k, y += rowStep) {
             std::uint8_t* d = dst.row(dy + y);
             const std::uint8_t* s = src->row(sy + y);
