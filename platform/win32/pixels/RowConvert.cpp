@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win32/pixels/VectorLevel.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #include <tmmintrin.h>
@@ -120,16 +122,9 @@ void widenWords(const std::uint8_t* src, std::uint8_t* dst, int n) {
     }
 }
 
-bool canPermute() {
-    static const bool vbmi =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-    return vbmi;
-}
+bool canPermute() { return vectorLevel() >= VectorLevel::Avx512; }
 
-bool canShuffle() {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3;
-}
+bool canShuffle() { return vectorLevel() >= VectorLevel::Ssse3; }
 
 #endif
 

@@ -1,6 +1,7 @@
 #include "platform/win32/pixels/Surface.h"
 
 #include "platform/win32/pixels/RowConvert.h"
+#include "platform/win32/pixels/VectorLevel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -428,11 +429,7 @@ private:
     }
 }
 
-bool canBlendWide() {
-    static const bool wide =
-        __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
-    return wide;
-}
+bool canBlendWide() { return vectorLevel() >= VectorLevel::Avx512; }
 
 #endif
 
