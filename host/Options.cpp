@@ -19,9 +19,10 @@ namespace {
 
 constexpr std::size_t kHelpWidth = 79;
 
-const char kDescription[] = "Turns a plain-text document into numbered JPEG pages (320 x 240 unless\n"
-                            "--page says otherwise) in DIR/DCIM/100MEDIA (B10000.jpg onwards), one page\n"
-                            "per screenful, dated three days apart, for a portable picture viewer.";
+const char kDescription[] = "Turns a plain-text document, or an FB2, EPUB or HTML book, into numbered\n"
+                            "JPEG pages (320 x 240 unless --page says otherwise) in DIR/DCIM/100MEDIA\n"
+                            "(B10000.jpg onwards), one page per screenful, dated three days apart, for\n"
+                            "a portable picture viewer.";
 
 const char kFooter[] = "Several documents make a card: each book in its own page folder, in the\n"
                        "order given (100MEDIA, 101MEDIA ...), dated on from the book before, made\n"
