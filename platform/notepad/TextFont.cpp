@@ -70,14 +70,22 @@ LineMetrics lineMetrics(HFONT font) {
 }
 
 int GdiWidths::advance(char32_t c) {
-    const std::uint32_t block = static_cast<std::uint32_t>(c) >> 8;
-    auto it = blocks_.find(block);
+    const std::uint32_t number = static_cast<std::uint32_t>(c) >> 8;
+    const std::array<int, 256>* widths = number < planeZero_.size() ? planeZero_[number] : nullptr;
+    if (widths == nullptr) widths = &block(number);
+    return (*widths)[static_cast<std::size_t>(c) & 0xFF];
+}
+
+const std::array<int, 256>& GdiWidths::block(std::uint32_t number) {
+    auto it = blocks_.find(number);
     if (it == blocks_.end()) {
         std::array<int, 256> widths{};
-        GetCharWidth32W(dc_, block << 8, (block << 8) + 255, widths.data());
-        it = blocks_.emplace(block, widths).first;
+        GetCharWidth32W(dc_, number << 8, (number << 8) + 255, widths.data());
+        // A map's elements stay where they are as it grows.
+        it = blocks_.emplace(number, widths).first;
     }
-    return it->second[static_cast<std::size_t>(c) & 0xFF];
+    if (number < planeZero_.size()) planeZero_[number] = &it->second;
+    return it->second;
 }
 
 }  // namespace notepad

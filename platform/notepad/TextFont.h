@@ -26,8 +26,13 @@ public:
     int advance(char32_t c) override;
 
 private:
+    const std::array<int, 256>& block(std::uint32_t block);
+
     HDC dc_;
     std::unordered_map<std::uint32_t, std::array<int, 256>> blocks_;
+    // The blocks of the Basic Multilingual Plane found so far, by number:
+    // every character of a page is a width looked up, and most lie there.
+    std::array<const std::array<int, 256>*, 256> planeZero_{};
 };
 
 }  // namespace notepad

@@ -44,7 +44,7 @@ struct Machine::State {
     FileFailure fileFailure;
 };
 
-Machine::Machine() : state_(std::make_unique<State>()) {
+Machine::Machine() : state_(std::make_unique<State>()), objects_(&state_->objects), desktop_(&state_->desktop) {
     gdi::createStockObjects(*this);
     // Folders the file layer keeps open are opened beneath their drive again
     // after each yield, when others may have moved them.
@@ -66,8 +66,6 @@ void Machine::makeCurrent(Machine* machine) { tCurrent = machine; }
 DriveTable& Machine::drives() { return state_->drives; }
 Clock& Machine::clock() { return state_->clock; }
 CodePage& Machine::codePage() { return state_->codePage; }
-ObjectTable& Machine::objects() { return state_->objects; }
-Desktop& Machine::desktop() { return state_->desktop; }
 InputQueue& Machine::input() { return state_->input; }
 ProgramTable& Machine::programs() { return state_->programs; }
 ModuleTable& Machine::modules() { return state_->modules; }

@@ -39,8 +39,9 @@ public:
     DriveTable& drives();
     Clock& clock();
     CodePage& codePage();
-    ObjectTable& objects();
-    Desktop& desktop();
+    // Inline: nearly every API call starts with these two.
+    ObjectTable& objects() { return *objects_; }
+    Desktop& desktop() { return *desktop_; }
     InputQueue& input();
     ProgramTable& programs();
     ModuleTable& modules();
@@ -87,6 +88,8 @@ private:
     std::vector<std::pair<const void*, SlotPtr>> slots_;
     struct State;
     std::unique_ptr<State> state_;
+    ObjectTable* objects_ = nullptr;  // in state_
+    Desktop* desktop_ = nullptr;      // in state_
     unsigned long lastError_ = 0;
 };
 

@@ -120,6 +120,37 @@ TEST(Document, InvalidUtf8LaterInTheFileGivesOneReplacementPerBadByte) {
     EXPECT_EQ(chars.back().after, bytes.size());
 }
 
+// Two-byte sequences at the edges of their range, and one cut by the end
+// of a file that ends on a page boundary (a read past it would fault).
+TEST(Document, TwoByteUtf8SequencesAreReadToTheirBoundsAndNoFurther) {
+    struct Case {
+        const char* name;
+        std::string tail;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {"lowest lead", "\xC2\x80", U"\u0080"},
+        {"highest lead", "\xDF\xBF", U"\u07FF"},
+        {"overlong lead", "\xC1\xBF", U"\uFFFD\uFFFD"},
+        {"lead before a non-continuation", "\xD0\xC0\x80", U"\uFFFD\uFFFD\uFFFD"},
+        {"lead as the last byte", "z\xD0", U"z\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string bytes(k64K, 'a');
+        bytes.append(4096 - c.tail.size(), 'b');
+        bytes += c.tail;
+        ASSERT_EQ(bytes.size() % 4096, 0u);
+        auto doc = openBytes(dir, bytes);
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->encoding(), Encoding::Utf8);
+        const auto chars = decodeAll(*doc, bytes.size() - c.tail.size());
+        EXPECT_EQ(codePoints(chars), c.expected);
+        EXPECT_EQ(chars.back().after, bytes.size());
+    }
+}
+
 TEST(Document, Utf8DetectionLooksAtTheFirst64KiBOnly) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include "tests/pixels/Reference.h"
 #include "tests/pixels/SurfaceBytes.h"
+#include "tests/pixels/VectorLevels.h"
 
 namespace pixelstest {
 namespace {
@@ -37,39 +38,43 @@ const Placement kPlacements[] = {
 class BlendMaskTest : public ::testing::TestWithParam<Format> {};
 
 TEST_P(BlendMaskTest, EqualsTheRulePixelByPixel) {
-    // Coverage 0 and 255, both sides of 128, and runs of four zeros that
-    // the wide path skips whole.
-    std::uint8_t mask[kMaskPitch * kMaskHeight];
-    for (int i = 0; i < kMaskPitch * kMaskHeight; ++i) {
-        static constexpr std::uint8_t kLevels[] = {0, 255, 1, 127, 128, 254, 0, 0, 0, 0, 64, 200, 255, 255, 3};
-        mask[i] = kLevels[(i * 7) % (sizeof kLevels)];
-    }
-    for (int i = 32; i < 36; ++i) mask[i] = 0;
-    for (const std::uint32_t colour : {0x000000u, 0xFFFFFFu, 0x0080FFu, 0x123456u})
-        for (const Placement& p : kPlacements) {
-            SCOPED_TRACE(std::string(p.name) + ", colour " + std::to_string(colour));
-            Surface got = patterned(kWidth, kHeight, GetParam());
-            Surface want = copyOf(got);
-            blendMask(got, p.x, p.y, mask, kMaskWidth, kMaskHeight, kMaskPitch, colour, p.clip);
-            referenceBlend(want, p.x, p.y, mask, kMaskWidth, kMaskHeight, kMaskPitch, colour,
-                           intersect(p.clip, want.bounds()));
-            EXPECT_EQ(bytesOf(got), bytesOf(want));
+    atEveryVectorLevel([&] {
+        // Coverage 0 and 255, both sides of 128, and runs of four zeros that
+        // the wide path skips whole.
+        std::uint8_t mask[kMaskPitch * kMaskHeight];
+        for (int i = 0; i < kMaskPitch * kMaskHeight; ++i) {
+            static constexpr std::uint8_t kLevels[] = {0, 255, 1, 127, 128, 254, 0, 0, 0, 0, 64, 200, 255, 255, 3};
+            mask[i] = kLevels[(i * 7) % (sizeof kLevels)];
         }
+        for (int i = 32; i < 36; ++i) mask[i] = 0;
+        for (const std::uint32_t colour : {0x000000u, 0xFFFFFFu, 0x0080FFu, 0x123456u})
+            for (const Placement& p : kPlacements) {
+                SCOPED_TRACE(std::string(p.name) + ", colour " + std::to_string(colour));
+                Surface got = patterned(kWidth, kHeight, GetParam());
+                Surface want = copyOf(got);
+                blendMask(got, p.x, p.y, mask, kMaskWidth, kMaskHeight, kMaskPitch, colour, p.clip);
+                referenceBlend(want, p.x, p.y, mask, kMaskWidth, kMaskHeight, kMaskPitch, colour,
+                               intersect(p.clip, want.bounds()));
+                EXPECT_EQ(bytesOf(got), bytesOf(want));
+            }
+    });
 }
 
 TEST_P(BlendMaskTest, FullCoverageGivesTheColourAndNoneLeavesThePixel) {
-    Surface s = patterned(kWidth, 2, GetParam());
-    const Surface before = copyOf(s);
-    std::uint8_t mask[2 * kWidth];
-    for (int i = 0; i < kWidth; ++i) {
-        mask[i] = 255;
-        mask[kWidth + i] = 0;
-    }
-    blendMask(s, 0, 0, mask, kWidth, 2, kWidth, 0x00C08040, s.bounds());
-    for (int x = 0; x < kWidth; ++x) {
-        EXPECT_EQ(s.pixel(x, 0), GetParam() == Format::Mono1 ? 0xFFFFFFu : 0x00C08040u) << x;
-        EXPECT_EQ(s.pixel(x, 1), before.pixel(x, 1)) << x;
-    }
+    atEveryVectorLevel([&] {
+        Surface s = patterned(kWidth, 2, GetParam());
+        const Surface before = copyOf(s);
+        std::uint8_t mask[2 * kWidth];
+        for (int i = 0; i < kWidth; ++i) {
+            mask[i] = 255;
+            mask[kWidth + i] = 0;
+        }
+        blendMask(s, 0, 0, mask, kWidth, 2, kWidth, 0x00C08040, s.bounds());
+        for (int x = 0; x < kWidth; ++x) {
+            EXPECT_EQ(s.pixel(x, 0), GetParam() == Format::Mono1 ? 0xFFFFFFu : 0x00C08040u) << x;
+            EXPECT_EQ(s.pixel(x, 1), before.pixel(x, 1)) << x;
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BlendMaskTest, ::testing::Values(Format::Bgrx32, Format::Bgr24, Format::Mono1),

@@ -18,6 +18,7 @@
 #include "tests/pixels/Guarded.h"
 #include "tests/pixels/Reference.h"
 #include "tests/pixels/SurfaceBytes.h"
+#include "tests/pixels/VectorLevels.h"
 
 namespace pixelstest {
 namespace {
@@ -79,35 +80,41 @@ std::vector<std::uint8_t> counting(std::size_t n, unsigned step) {
 
 // Rows between 32 and 24 bits: source and destination each end at a guard.
 TEST(GuardedRowConvert, NarrowingReadsAndWritesNothingPastEitherRow) {
-    for (const int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 319, 320}) {
-        SCOPED_TRACE("width " + std::to_string(n));
-        const auto count = static_cast<std::size_t>(n);
-        GuardedBytes src(count * 4), dst(count * 3);
-        const std::vector<std::uint8_t> pixels = counting(count * 4, 7);
-        std::copy(pixels.begin(), pixels.end(), src.data());
-        if (const auto fault = faultIn([&] { win32::pixels::rowBgrx32ToBgr24(src.data(), dst.data(), n); }))
-            FAIL() << describe(*fault, {{"the 32-bit row", &src}, {"the 24-bit row", &dst}});
-        for (std::size_t i = 0; i < count; ++i)
-            for (std::size_t c = 0; c < 3; ++c) ASSERT_EQ(dst.data()[i * 3 + c], pixels[i * 4 + c]) << "pixel " << i;
-        EXPECT_TRUE(src.canariesIntact() && dst.canariesIntact());
-    }
+    atEveryVectorLevel([&] {
+        for (const int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 319, 320}) {
+            SCOPED_TRACE("width " + std::to_string(n));
+            const auto count = static_cast<std::size_t>(n);
+            GuardedBytes src(count * 4), dst(count * 3);
+            const std::vector<std::uint8_t> pixels = counting(count * 4, 7);
+            std::copy(pixels.begin(), pixels.end(), src.data());
+            if (const auto fault = faultIn([&] { win32::pixels::rowBgrx32ToBgr24(src.data(), dst.data(), n); }))
+                FAIL() << describe(*fault, {{"the 32-bit row", &src}, {"the 24-bit row", &dst}});
+            for (std::size_t i = 0; i < count; ++i)
+                for (std::size_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(dst.data()[i * 3 + c], pixels[i * 4 + c]) << "pixel " << i;
+            EXPECT_TRUE(src.canariesIntact() && dst.canariesIntact());
+        }
+    });
 }
 
 TEST(GuardedRowConvert, WideningReadsAndWritesNothingPastEitherRow) {
-    for (const int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 319, 320}) {
-        SCOPED_TRACE("width " + std::to_string(n));
-        const auto count = static_cast<std::size_t>(n);
-        GuardedBytes src(count * 3), dst(count * 4);
-        const std::vector<std::uint8_t> pixels = counting(count * 3, 5);
-        std::copy(pixels.begin(), pixels.end(), src.data());
-        if (const auto fault = faultIn([&] { win32::pixels::rowBgr24ToBgrx32(src.data(), dst.data(), n); }))
-            FAIL() << describe(*fault, {{"the 24-bit row", &src}, {"the 32-bit row", &dst}});
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t c = 0; c < 3; ++c) ASSERT_EQ(dst.data()[i * 4 + c], pixels[i * 3 + c]) << "pixel " << i;
-            ASSERT_EQ(dst.data()[i * 4 + 3], 0) << "pixel " << i;
+    atEveryVectorLevel([&] {
+        for (const int n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 319, 320}) {
+            SCOPED_TRACE("width " + std::to_string(n));
+            const auto count = static_cast<std::size_t>(n);
+            GuardedBytes src(count * 3), dst(count * 4);
+            const std::vector<std::uint8_t> pixels = counting(count * 3, 5);
+            std::copy(pixels.begin(), pixels.end(), src.data());
+            if (const auto fault = faultIn([&] { win32::pixels::rowBgr24ToBgrx32(src.data(), dst.data(), n); }))
+                FAIL() << describe(*fault, {{"the 24-bit row", &src}, {"the 32-bit row", &dst}});
+            for (std::size_t i = 0; i < count; ++i) {
+                for (std::size_t c = 0; c < 3; ++c)
+                    ASSERT_EQ(dst.data()[i * 4 + c], pixels[i * 3 + c]) << "pixel " << i;
+                ASSERT_EQ(dst.data()[i * 4 + 3], 0) << "pixel " << i;
+            }
+            EXPECT_TRUE(src.canariesIntact() && dst.canariesIntact());
         }
-        EXPECT_TRUE(src.canariesIntact() && dst.canariesIntact());
-    }
+    });
 }
 
 class GuardedFill : public ::testing::TestWithParam<Format> {};
@@ -143,35 +150,39 @@ class GuardedBlendMask : public ::testing::TestWithParam<Format> {};
 // The coverage mask in memory of its own that ends at a guard too: exactly
 // the area's size, or wider than the area and cut by the clip on its right.
 TEST_P(GuardedBlendMask, StaysInsideTheAreaAndTheMask) {
-    const Format f = GetParam();
-    static constexpr std::uint8_t kLevels[] = {0, 255, 1, 127, 128, 254, 0, 0, 0, 0, 64, 200, 255, 3, 90};
-    for (const Ending& ending : kEndings)
-        for (const int n : kWidths)
-            for (const int left : {0, 1, 2, 3})
-                for (const int height : {1, 3})
-                    for (const int cut : {0, 6}) {
-                        const int width = left + n + ending.rest;
-                        const int maskWidth = n + cut;
-                        const int pitch = maskWidth + (cut != 0 ? 2 : 0);
-                        const std::string what = std::string(ending.name) + ", " + std::to_string(n) + " pixels from " +
-                                                 std::to_string(left) + ", " + std::to_string(height) + " rows, mask " +
-                                                 std::to_string(maskWidth) + " wide";
-                        GuardedBytes mask(static_cast<std::size_t>(pitch) * (height - 1) + maskWidth);
-                        for (std::size_t i = 0; i < mask.size(); ++i)
-                            mask.data()[i] = kLevels[(i * 7 + static_cast<std::size_t>(n)) % sizeof kLevels];
-                        GuardedSurface got(width, height, f, spanEnd(width, height, f, left + n));
-                        Surface want = twinOf(got);
-                        const Rect clip{0, 0, left + n, height};
-                        const std::uint32_t colour = 0x0080FF;
-                        if (const auto fault = faultIn([&] {
-                                blendMask(got.surface(), left, 0, mask.data(), maskWidth, height, pitch, colour, clip);
-                            }))
-                            FAIL() << what << ": "
-                                   << describe(*fault, {{"the surface", &got.bytes()}, {"the mask", &mask}});
-                        referenceBlend(want, left, 0, mask.data(), maskWidth, height, pitch, colour, clip);
-                        expectSameUpToGuard(what.c_str(), got, want);
-                        EXPECT_TRUE(mask.canariesIntact()) << what;
-                    }
+    atEveryVectorLevel([&] {
+        const Format f = GetParam();
+        static constexpr std::uint8_t kLevels[] = {0, 255, 1, 127, 128, 254, 0, 0, 0, 0, 64, 200, 255, 3, 90};
+        for (const Ending& ending : kEndings)
+            for (const int n : kWidths)
+                for (const int left : {0, 1, 2, 3})
+                    for (const int height : {1, 3})
+                        for (const int cut : {0, 6}) {
+                            const int width = left + n + ending.rest;
+                            const int maskWidth = n + cut;
+                            const int pitch = maskWidth + (cut != 0 ? 2 : 0);
+                            const std::string what = std::string(ending.name) + ", " + std::to_string(n) +
+                                                     " pixels from " + std::to_string(left) + ", " +
+                                                     std::to_string(height) + " rows, mask " +
+                                                     std::to_string(maskWidth) + " wide";
+                            GuardedBytes mask(static_cast<std::size_t>(pitch) * (height - 1) + maskWidth);
+                            for (std::size_t i = 0; i < mask.size(); ++i)
+                                mask.data()[i] = kLevels[(i * 7 + static_cast<std::size_t>(n)) % sizeof kLevels];
+                            GuardedSurface got(width, height, f, spanEnd(width, height, f, left + n));
+                            Surface want = twinOf(got);
+                            const Rect clip{0, 0, left + n, height};
+                            const std::uint32_t colour = 0x0080FF;
+                            if (const auto fault = faultIn([&] {
+                                    blendMask(got.surface(), left, 0, mask.data(), maskWidth, height, pitch, colour,
+                                              clip);
+                                }))
+                                FAIL() << what << ": "
+                                       << describe(*fault, {{"the surface", &got.bytes()}, {"the mask", &mask}});
+                            referenceBlend(want, left, 0, mask.data(), maskWidth, height, pitch, colour, clip);
+                            expectSameUpToGuard(what.c_str(), got, want);
+                            EXPECT_TRUE(mask.canariesIntact()) << what;
+                        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GuardedBlendMask, ::testing::ValuesIn(kFormats),
@@ -195,35 +206,37 @@ class GuardedBlit : public ::testing::TestWithParam<FormatPair> {};
 // each block's right edge against its surface's guard, in the source and in
 // the destination.
 TEST_P(GuardedBlit, StaysInsideBothBlocks) {
-    const auto [sf, df] = GetParam();
-    for (const Rop& rop : kRops)
-        for (const Ending& ending : kEndings)
-            for (const int n : kWidths)
-                for (const int height : {1, 3})
-                    for (const std::pair<int, int>& at : {std::pair{0, 0}, std::pair{2, 3}}) {
-                        const int sx = at.first, dx = at.second;
-                        const std::string what = std::string(rop.name) + ", " + ending.name + ", " + std::to_string(n) +
-                                                 " pixels from " + std::to_string(sx) + " to " + std::to_string(dx) +
-                                                 ", " + std::to_string(height) + " rows";
-                        const int srcWidth = sx + n + ending.rest, dstWidth = dx + n + ending.rest;
-                        GuardedSurface src(srcWidth, height, sf, spanEnd(srcWidth, height, sf, sx + n));
-                        GuardedSurface got(dstWidth, height, df, spanEnd(dstWidth, height, df, dx + n));
-                        const Surface srcTwin = twinOf(src);
-                        Surface want = twinOf(got);
-                        // The background is a colour the source has, so that a
-                        // monochrome destination gets both white and black.
-                        const MonoColours mono{0x00102030u, srcTwin.pixel(sx, 0)};
-                        const std::uint32_t brush = 0x00A05010;
-                        if (const auto fault = faultIn([&] {
-                                blit(got.surface(), dx, 0, n, height, &src.surface(), sx, 0, rop.code, brush, mono);
-                            }))
-                            FAIL() << what << ": "
-                                   << describe(*fault,
-                                               {{"the destination", &got.bytes()}, {"the source", &src.bytes()}});
-                        referenceBlit(want, dx, 0, n, height, &srcTwin, sx, 0, rop.code, brush, mono);
-                        expectSameUpToGuard(what.c_str(), got, want);
-                        EXPECT_TRUE(src.bytes().canariesIntact()) << what;
-                    }
+    atEveryVectorLevel([&] {
+        const auto [sf, df] = GetParam();
+        for (const Rop& rop : kRops)
+            for (const Ending& ending : kEndings)
+                for (const int n : kWidths)
+                    for (const int height : {1, 3})
+                        for (const std::pair<int, int>& at : {std::pair{0, 0}, std::pair{2, 3}}) {
+                            const int sx = at.first, dx = at.second;
+                            const std::string what = std::string(rop.name) + ", " + ending.name + ", " +
+                                                     std::to_string(n) + " pixels from " + std::to_string(sx) + " to " +
+                                                     std::to_string(dx) + ", " + std::to_string(height) + " rows";
+                            const int srcWidth = sx + n + ending.rest, dstWidth = dx + n + ending.rest;
+                            GuardedSurface src(srcWidth, height, sf, spanEnd(srcWidth, height, sf, sx + n));
+                            GuardedSurface got(dstWidth, height, df, spanEnd(dstWidth, height, df, dx + n));
+                            const Surface srcTwin = twinOf(src);
+                            Surface want = twinOf(got);
+                            // The background is a colour the source has, so that a
+                            // monochrome destination gets both white and black.
+                            const MonoColours mono{0x00102030u, srcTwin.pixel(sx, 0)};
+                            const std::uint32_t brush = 0x00A05010;
+                            if (const auto fault = faultIn([&] {
+                                    blit(got.surface(), dx, 0, n, height, &src.surface(), sx, 0, rop.code, brush, mono);
+                                }))
+                                FAIL() << what << ": "
+                                       << describe(*fault,
+                                                   {{"the destination", &got.bytes()}, {"the source", &src.bytes()}});
+                            referenceBlit(want, dx, 0, n, height, &srcTwin, sx, 0, rop.code, brush, mono);
+                            expectSameUpToGuard(what.c_str(), got, want);
+                            EXPECT_TRUE(src.bytes().canariesIntact()) << what;
+                        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GuardedBlit, ::testing::ValuesIn(allPairs()), [](const auto& param) {

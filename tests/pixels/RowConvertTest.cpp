@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win32/pixels/RowConvert.h"
+#include "tests/pixels/VectorLevels.h"
 
 namespace pixelstest {
 namespace {
@@ -21,30 +22,43 @@ std::vector<std::uint8_t> counting(std::size_t n) {
     return v;
 }
 
+// The checks at every level run every way only if a lowered level holds.
+TEST(RowConvert, ALoweredVectorLevelIsTheOneInUse) {
+    using win32::pixels::VectorLevel;
+    win32::pixels::capVectorLevel(VectorLevel::Baseline);
+    EXPECT_EQ(win32::pixels::vectorLevel(), VectorLevel::Baseline);
+    win32::pixels::capVectorLevel(VectorLevel::Avx512);
+    EXPECT_EQ(win32::pixels::vectorLevel(), win32::pixels::processorVectorLevel());
+}
+
 TEST(RowConvert, NarrowingKeepsTheColoursAndStopsAtTheRowsEnd) {
-    for (const int n : kLengths) {
-        SCOPED_TRACE(n);
-        const std::vector<std::uint8_t> src = counting(static_cast<std::size_t>(n) * 4);
-        std::vector<std::uint8_t> dst(static_cast<std::size_t>(n) * 3 + 8, kGuard);
-        win32::pixels::rowBgrx32ToBgr24(src.data(), dst.data(), n);
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[i * 3 + c], src[i * 4 + c]) << "pixel " << i;
-        for (std::size_t i = static_cast<std::size_t>(n) * 3; i < dst.size(); ++i) ASSERT_EQ(dst[i], kGuard);
-    }
+    atEveryVectorLevel([&] {
+        for (const int n : kLengths) {
+            SCOPED_TRACE(n);
+            const std::vector<std::uint8_t> src = counting(static_cast<std::size_t>(n) * 4);
+            std::vector<std::uint8_t> dst(static_cast<std::size_t>(n) * 3 + 8, kGuard);
+            win32::pixels::rowBgrx32ToBgr24(src.data(), dst.data(), n);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[i * 3 + c], src[i * 4 + c]) << "pixel " << i;
+            for (std::size_t i = static_cast<std::size_t>(n) * 3; i < dst.size(); ++i) ASSERT_EQ(dst[i], kGuard);
+        }
+    });
 }
 
 TEST(RowConvert, WideningKeepsTheColoursZeroesTheUnusedByteAndStopsAtTheRowsEnd) {
-    for (const int n : kLengths) {
-        SCOPED_TRACE(n);
-        const std::vector<std::uint8_t> src = counting(static_cast<std::size_t>(n) * 3);
-        std::vector<std::uint8_t> dst(static_cast<std::size_t>(n) * 4 + 8, kGuard);
-        win32::pixels::rowBgr24ToBgrx32(src.data(), dst.data(), n);
-        for (int i = 0; i < n; ++i) {
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[i * 4 + c], src[i * 3 + c]) << "pixel " << i;
-            ASSERT_EQ(dst[i * 4 + 3], 0) << "pixel " << i;
+    atEveryVectorLevel([&] {
+        for (const int n : kLengths) {
+            SCOPED_TRACE(n);
+            const std::vector<std::uint8_t> src = counting(static_cast<std::size_t>(n) * 3);
+            std::vector<std::uint8_t> dst(static_cast<std::size_t>(n) * 4 + 8, kGuard);
+            win32::pixels::rowBgr24ToBgrx32(src.data(), dst.data(), n);
+            for (int i = 0; i < n; ++i) {
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[i * 4 + c], src[i * 3 + c]) << "pixel " << i;
+                ASSERT_EQ(dst[i * 4 + 3], 0) << "pixel " << i;
+            }
+            for (std::size_t i = static_cast<std::size_t>(n) * 4; i < dst.size(); ++i) ASSERT_EQ(dst[i], kGuard);
         }
-        for (std::size_t i = static_cast<std::size_t>(n) * 4; i < dst.size(); ++i) ASSERT_EQ(dst[i], kGuard);
-    }
+    });
 }
 
 }  // namespace

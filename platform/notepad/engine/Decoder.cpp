@@ -54,6 +54,18 @@ bool Decoder::next(DecodedChar& out) {
 }
 
 char32_t Decoder::nextUtf8() {
+    // Most of a text is one- and two-byte sequences (Latin, Cyrillic): those
+    // are read here, the rest by the strict reader.
+    const std::uint8_t* p = data_ + offset_;
+    const std::uint64_t left = size_ - offset_;
+    if (p[0] < 0x80) {
+        ++offset_;
+        return p[0];
+    }
+    if (p[0] >= 0xC2 && p[0] <= 0xDF && left >= 2 && (p[1] & 0xC0) == 0x80) {
+        offset_ += 2;
+        return (static_cast<char32_t>(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    }
     const Utf8Char ch = readUtf8(data_ + offset_, static_cast<std::size_t>(size_ - offset_));
     if (ch.status != Utf8Status::Ok) {
         ++offset_;

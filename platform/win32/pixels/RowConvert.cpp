@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "platform/win32/pixels/VectorLevel.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
 #include <tmmintrin.h>
 #define FOLIVEX_ROW_SHUFFLE 1
 #endif
@@ -89,10 +92,39 @@ void widenWords(const std::uint8_t* src, std::uint8_t* dst, int n) {
     return i;
 }
 
-bool canShuffle() {
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    return ssse3;
+// The whole row, sixteen pixels a step, with byte permutes over 64-byte
+// registers; the last step's loads and stores are masked to the row, so
+// nothing past either row is read or written.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void narrowPermuted(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    alignas(64) std::uint8_t order[64];
+    for (int j = 0; j < 64; ++j) order[j] = static_cast<std::uint8_t>(j < 48 ? (j / 3) * 4 + j % 3 : 0);
+    const __m512i pack = _mm512_load_si512(order);
+    for (int i = 0; i < n; i += 16, src += 64, dst += 48) {
+        const int k = n - i < 16 ? n - i : 16;
+        const __mmask64 in = k == 16 ? ~__mmask64{0} : (__mmask64{1} << (4 * k)) - 1;
+        const __mmask64 out = (__mmask64{1} << (3 * k)) - 1;
+        _mm512_mask_storeu_epi8(dst, out, _mm512_maskz_permutexvar_epi8(out, pack, _mm512_maskz_loadu_epi8(in, src)));
+    }
 }
+
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void widenPermuted(const std::uint8_t* src, std::uint8_t* dst, int n) {
+    alignas(64) std::uint8_t order[64];
+    for (int j = 0; j < 64; ++j) order[j] = static_cast<std::uint8_t>((j / 4) * 3 + (j % 4 < 3 ? j % 4 : 0));
+    const __m512i spread = _mm512_load_si512(order);
+    // Every fourth byte, the unused one, is 0.
+    const __mmask64 colours = 0x7777777777777777ULL;
+    for (int i = 0; i < n; i += 16, src += 48, dst += 64) {
+        const int k = n - i < 16 ? n - i : 16;
+        const __mmask64 in = (__mmask64{1} << (3 * k)) - 1;
+        const __mmask64 out = k == 16 ? ~__mmask64{0} : (__mmask64{1} << (4 * k)) - 1;
+        _mm512_mask_storeu_epi8(dst, out,
+                                _mm512_maskz_permutexvar_epi8(colours, spread, _mm512_maskz_loadu_epi8(in, src)));
+    }
+}
+
+bool canPermute() { return vectorLevel() >= VectorLevel::Avx512; }
+
+bool canShuffle() { return vectorLevel() >= VectorLevel::Ssse3; }
 
 #endif
 
@@ -101,6 +133,10 @@ bool canShuffle() {
 void rowBgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int n) {
     int done = 0;
 #if defined(FOLIVEX_ROW_SHUFFLE)
+    if (canPermute()) {
+        narrowPermuted(src, dst, n);
+        return;
+    }
     if (canShuffle()) done = narrowShuffled(src, dst, n);
 #endif
     narrowWords(src + static_cast<std::size_t>(done) * 4, dst + static_cast<std::size_t>(done) * 3, n - done);
@@ -109,6 +145,10 @@ void rowBgrx32ToBgr24(const std::uint8_t* src, std::uint8_t* dst, int n) {
 void rowBgr24ToBgrx32(const std::uint8_t* src, std::uint8_t* dst, int n) {
     int done = 0;
 #if defined(FOLIVEX_ROW_SHUFFLE)
+    if (canPermute()) {
+        widenPermuted(src, dst, n);
+        return;
+    }
     if (canShuffle()) done = widenShuffled(src, dst, n);
 #endif
     widenWords(src + static_cast<std::size_t>(done) * 3, dst + static_cast<std::size_t>(done) * 4, n - done);

@@ -1,6 +1,7 @@
 #include "platform/win32/pixels/Surface.h"
 
 #include "platform/win32/pixels/RowConvert.h"
+#include "platform/win32/pixels/VectorLevel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FOLIVEX_BLEND_WIDE 1
 #endif
 
 namespace win32::pixels {
@@ -254,6 +259,15 @@ void blit(Surface& dst, int dx, int dy, int width, int height, const Surface* sr
 
     // Fast paths: plain copies within one format and the common 32 <-> 24 conversions.
     if (op == 0xCC && needSrc) {
+        // Whole rows without padding of two surfaces of one format lie end to
+        // end in the same order in both: one copy for all of them.
+        const std::size_t span = static_cast<std::size_t>(n) * static_cast<std::size_t>(bitsPerPixel(df) / 8);
+        if (!same && sf == df && df != Format::Mono1 && span == dst.stride() && span == src->stride()) {
+            std::uint8_t* d = std::min(dst.row(dy + y0), dst.row(dy + y1 - 1));
+            const std::uint8_t* s = std::min(src->row(sy + y0), src->row(sy + y1 - 1));
+            std::memcpy(d, s, span * static_cast<std::size_t>(rows));
+            return;
+        }
         for (int k = 0, y = rowFirst; k < rows; ++k, y += rowStep) {
             std::uint8_t* d = dst.row(dy + y);
             const std::uint8_t* s = src->row(sy + y);
@@ -374,6 +388,51 @@ private:
 
 #endif
 
+#if defined(FOLIVEX_BLEND_WIDE)
+
+// (colour × cover + under × (255 − cover) + 127) / 255 in sixteen 16-bit lanes.
+[[gnu::target("avx2,avx512vl,avx512bw")]] inline __m256i blendHalf8(__m256i under, __m256i colour, __m256i cover) {
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(colour, cover),
+                                          _mm256_mullo_epi16(under, _mm256_sub_epi16(_mm256_set1_epi16(255), cover))),
+                         _mm256_set1_epi16(127));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
+}
+
+// As Blend4, eight pixels at a time, with the same arithmetic in each lane.
+// A glyph's row is mostly under eight pixels wide: its pixels and its
+// coverage bytes are loaded and stored under a lane mask, so that no byte
+// past the area's right edge or the mask row's end is read or written.
+[[gnu::target("avx2,avx512vl,avx512bw")]] void blendRows32Wide(Surface& dst, const Rect& area, const std::uint8_t* m,
+                                                               int pitch, int cb, int cg, int cr) {
+    const int n = area.width();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(cb | (cg << 8) | (cr << 16));
+    const __m256i colourLo = _mm256_unpacklo_epi8(colour, zero);
+    const __m256i colourHi = _mm256_unpackhi_epi8(colour, zero);
+    // Coverage byte j to the blue, green and red bytes of pixel j; the unused byte gets 0.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1, 4, 4, 4, -1, 5, 5, 5,
+                                            -1, 6, 6, 6, -1, 7, 7, 7, -1);
+    for (int py = area.top; py < area.bottom; ++py, m += pitch) {
+        std::uint8_t* p = dst.row(py) + static_cast<std::size_t>(area.left) * 4;
+        for (int i = 0; i < n; i += 8, p += 32) {
+            const int count = n - i < 8 ? n - i : 8;
+            const auto inside = static_cast<__mmask8>((1u << count) - 1);
+            const __m128i coverBytes = _mm_maskz_loadu_epi8(inside, m + i);
+            if (_mm_testz_si128(coverBytes, coverBytes)) continue;
+            const __m256i a = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(coverBytes), spread);
+            const __m256i under = _mm256_maskz_loadu_epi32(inside, p);
+            const __m256i lo = blendHalf8(_mm256_unpacklo_epi8(under, zero), colourLo, _mm256_unpacklo_epi8(a, zero));
+            const __m256i hi = blendHalf8(_mm256_unpackhi_epi8(under, zero), colourHi, _mm256_unpackhi_epi8(a, zero));
+            _mm256_mask_storeu_epi32(p, inside, _mm256_packus_epi16(lo, hi));
+        }
+    }
+}
+
+bool canBlendWide() { return vectorLevel() >= VectorLevel::Avx512; }
+
+#endif
+
 // The rows of area under the mask rows from m, pitch bytes apart, on a
 // 32-bit surface, four pixels at a time. A row's last one to three pixels go
 // the wide way too, loaded and stored by themselves: nothing past the area's
@@ -381,6 +440,12 @@ private:
 // outside the clip, or the surface's end).
 void blendRows32(Surface& dst, const Rect& area, const std::uint8_t* m, int pitch, int cb, int cg, int cr) {
     const int n = area.width();
+#if defined(FOLIVEX_BLEND_WIDE)
+    if (canBlendWide()) {
+        blendRows32Wide(dst, area, m, pitch, cb, cg, cr);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     const Blend4 blend4(cb, cg, cr);
     const int whole = n & ~3;

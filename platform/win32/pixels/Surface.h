@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace win32::pixels {
@@ -77,6 +78,12 @@ public:
     // Colour of one pixel as 0x00BBGGRR (COLORREF order).
     std::uint32_t pixel(int x, int y) const;
     void setPixel(int x, int y, std::uint32_t colorref);
+    // setPixel of a pixel known to lie inside a 32-bit surface: the screen's
+    // single pixels, set a call at a time, take no format or bounds test.
+    void setInside32(int x, int y, std::uint32_t colorref) {
+        const std::uint32_t v = ((colorref & 0xFF) << 16) | (colorref & 0xFF00) | ((colorref >> 16) & 0xFF);
+        std::memcpy(bits_ + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x) * 4, &v, 4);
+    }
 
     // Fills a rectangle (clipped to the surface) with one colour.
     void fill(const Rect& r, std::uint32_t colorref);

@@ -69,7 +69,8 @@ void Desktop::showPainted(Window& w) {
     w.unshown = pixels::Rect{};
     std::erase(unshownWindows_, &w);
     composeVisible(w, area);
-    for (const Window::ScreenPixel& p : w.drawnOver) screen_.setPixel(p.x, p.y, p.colour);
+    // Set on the screen as it is or was: the screen only ever grows.
+    for (const Window::ScreenPixel& p : w.drawnOver) screen_.setInside32(p.x, p.y, p.colour);
     w.drawnOver.clear();
 }
 
@@ -78,7 +79,7 @@ void Desktop::setScreenPixel(int x, int y, COLORREF colour) {
         for (Window* w : unshownWindows_)
             if (w->unshown.contains(x, y)) w->drawnOver.push_back(Window::ScreenPixel{x, y, colour});
     }
-    screen_.setPixel(x, y, colour);
+    screen_.setInside32(x, y, colour);
 }
 
 bool Desktop::copyUnshown(pixels::Surface& dst, int x, int y, const pixels::Rect& from) const {

@@ -37,7 +37,8 @@ public:
     // The picture of a window that a call is to read or draw on; nullptr
     // for no such window.
     pixels::Surface* backingOf(HWND window);
-    // Sets one screen pixel, as SetPixel on a screen DC does.
+    // Sets one screen pixel, as SetPixel on a screen DC does; (x, y) lies
+    // inside screenBounds().
     void setScreenPixel(int x, int y, COLORREF colour);
     // Copies the screen pixels of `from` (inside the screen) to (x, y) of a
     // 24- or 32-bit surface other than the screen, as they are, where one
