@@ -106,20 +106,27 @@ TEST_P(FullDisk, InTheThirdBookStopsTheCardAsItStopsThatBookAloneAndTheOthersSta
         << said;
 
     // The books beside it: made whole, or ended at a whole page when the
-    // card stopped; with one job, those after it are not made.
+    // card stopped; with one job, those after it are not made. Side by side,
+    // a book whose turn had not come when the card stopped is not made
+    // either.
     for (const std::size_t k : {0, 1, 3}) {
         const std::string name = docs[k].filename().string();
         const fs::path media = dir / "card" / "DCIM" / (std::to_string(100 + k) + "MEDIA");
         const std::vector<fs::path> got = pagesIn(media);
         const app_tests::RunResult whole = alone(docs[k]);
         ASSERT_GE(whole.pages.size(), 3u);
+        const bool notMade = said.find("folivex: " + name + ": not made\n") != std::string::npos;
         if (jobs == 1) {
             if (k == 3) {
                 EXPECT_FALSE(fs::exists(media));
-                EXPECT_NE(said.find("folivex: d.txt: not made\n"), std::string::npos) << said;
+                EXPECT_TRUE(notMade) << said;
                 continue;
             }
             EXPECT_EQ(got.size(), whole.pages.size()) << name;
+        }
+        if (notMade) {
+            EXPECT_FALSE(fs::exists(media)) << name;
+            continue;
         }
         const bool made = got.size() == whole.pages.size();
         if (k == 3) {
