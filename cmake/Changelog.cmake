@@ -40,9 +40,10 @@ function(folivex_changelog_newest file out_version out_date)
   message(FATAL_ERROR "${file}: no section \"## VERSION - YYYY-MM-DD\"")
 endfunction()
 
-# A date as RFC 5322 wants it in a Debian changelog's trailer line, at noon
-# UTC. The day of the week comes from the days since 1970-01-01, a Thursday.
-function(_folivex_rfc5322_date year month day out)
+# A date as RFC 5322 wants it in a Debian changelog's trailer line, at the
+# hour given (UTC). The day of the week comes from the days since
+# 1970-01-01, a Thursday.
+function(_folivex_rfc5322_date year month day hour out)
   # Years counted from March, so that a leap day falls at a year's end.
   if(month LESS_EQUAL 2)
     math(EXPR y "${year} - 1")
@@ -61,12 +62,21 @@ function(_folivex_rfc5322_date year month day out)
   list(GET weekdays ${weekday} weekdayName)
   math(EXPR monthIndex "${month} - 1")
   list(GET months ${monthIndex} monthName)
-  set(${out} "${weekdayName}, ${day} ${monthName} ${year} 12:00:00 +0000" PARENT_SCOPE)
+  set(${out} "${weekdayName}, ${day} ${monthName} ${year} ${hour}:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
-# The whole file as a Debian changelog of a native package.
+# The whole file as a Debian changelog of a native package. A version is
+# dated at noon; one made the same day as the version before it an hour
+# after that one, so that every entry is newer than the one below it.
 function(folivex_changelog_to_debian file package maintainer distribution out)
   _folivex_changelog_lines("${file}" lines)
+  set(dates "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "${_folivex_changelog_heading}")
+      list(APPEND dates "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+    endif()
+  endforeach()
+  set(section 0)
   set(result "")
   set(open OFF)
   set(lineNumber 0)
@@ -75,7 +85,23 @@ function(folivex_changelog_to_debian file package maintainer distribution out)
     math(EXPR lineNumber "${lineNumber} + 1")
     if(line MATCHES "${_folivex_changelog_heading}")
       set(version "${CMAKE_MATCH_1}")
-      _folivex_rfc5322_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
+      # Older versions of the same day come after this one in the file.
+      set(hour 12)
+      list(LENGTH dates count)
+      math(EXPR next "${section} + 1")
+      foreach(older RANGE ${next} ${count})
+        if(older LESS count)
+          list(GET dates ${older} olderDate)
+          if(olderDate STREQUAL "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+            math(EXPR hour "${hour} + 1")
+          endif()
+        endif()
+      endforeach()
+      if(hour GREATER 23)
+        message(FATAL_ERROR "${file}:${lineNumber}: more than 12 versions on ${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+      endif()
+      math(EXPR section "${section} + 1")
+      _folivex_rfc5322_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${hour} date)
       string(APPEND result "${trailer}${package} (${version}) ${distribution}; urgency=medium\n\n")
       set(trailer "\n -- ${maintainer}  ${date}\n\n")
       set(open ON)
