@@ -258,19 +258,25 @@ private:
         if (worker_.joinable()) worker_.join();
     }
 
+    // A thread that coming() woke before its job was queued looks briefly
+    // for it without the lock, then goes back to its wait: true when it did.
+    // Either way the wake-up is spent.
+    bool lookedForComingJob(std::unique_lock<std::mutex>& lock, bool& expects, bool queued) {
+        const bool early = expects && !queued && !stopping_;
+        expects = false;
+        if (!early) return false;
+        const unsigned before = jobsQueued_.load(std::memory_order_relaxed);
+        lock.unlock();
+        lookBriefly([this, before] { return jobsQueued_.load(std::memory_order_acquire) != before; });
+        lock.lock();
+        return true;
+    }
+
     void convertJobs() {
         std::unique_lock lock(mutex_);
         for (;;) {
             jobs_.wait(lock, [this] { return stopping_ || convertQueued_ || converterExpects_; });
-            if (converterExpects_ && !convertQueued_ && !stopping_) {
-                converterExpects_ = false;
-                const unsigned before = jobsQueued_.load(std::memory_order_relaxed);
-                lock.unlock();
-                lookBriefly([this, before] { return jobsQueued_.load(std::memory_order_acquire) != before; });
-                lock.lock();
-                continue;
-            }
-            converterExpects_ = false;
+            if (lookedForComingJob(lock, converterExpects_, convertQueued_)) continue;
             if (stopping_ && !convertQueued_) return;
             convertQueued_ = false;
             lock.unlock();
@@ -288,15 +294,7 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             jobs_.wait(lock, [this] { return stopping_ || state_ == State::Queued || workerExpects_; });
-            if (workerExpects_ && state_ != State::Queued && !stopping_) {
-                workerExpects_ = false;
-                const unsigned before = jobsQueued_.load(std::memory_order_relaxed);
-                lock.unlock();
-                lookBriefly([this, before] { return jobsQueued_.load(std::memory_order_acquire) != before; });
-                lock.lock();
-                continue;
-            }
-            workerExpects_ = false;
+            if (lookedForComingJob(lock, workerExpects_, state_ == State::Queued)) continue;
             if (stopping_) break;
             state_ = State::Running;
             const BgrPicture picture = picture_;
