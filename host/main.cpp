@@ -108,6 +108,14 @@ int runFolivex(int argc, char** argv) {
             std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
             return 2;
         } else if (*text) {
+            // The window pages on as far as the reader goes: it shows the whole book.
+            if (options->gui) {
+                if (const auto whole = book.convertAll(); !whole) {
+                    std::cerr << "folivex: cannot read the document " << config.document << ": " << whole.error()
+                              << "\n";
+                    return 2;
+                }
+            }
             config.document = **text;
             config.notepad.encoding = "UTF-8";
             // Its chapters stand after form feeds: each starts a page.
@@ -185,7 +193,8 @@ int runFolivex(int argc, char** argv) {
     }
 #endif
     host::BookPlan plan;
-    if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
+    if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan, &book);
+        status != 0)
         return status;
     const host::ReportNames names{options->outDir, given.filename().string()};
     host::BookReport report;

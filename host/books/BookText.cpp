@@ -21,6 +21,7 @@ void BookText::put(std::string_view bytes) {
     if (bytes.empty()) return;
     std::fwrite(bytes.data(), 1, bytes.size(), out_);
     bytes_ += bytes.size();
+    if (bytes.back() == '\n') wholeLines_ = bytes_;
     written_ = true;
 }
 
@@ -127,6 +128,10 @@ win32::Result<void> BookText::finish(std::string_view notesTitle) {
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, ownFile_)) > 0;)
             put(std::string_view(buffer, got));
     }
+    return flush();
+}
+
+win32::Result<void> BookText::flush() {
     if (std::fflush(out_) != 0 || std::ferror(out_))
         return win32::Failure{"cannot write the book's text: " + std::string(std::strerror(errno))};
     return {};

@@ -71,6 +71,8 @@ class MarkupSink;
 // Reads the whole stream into `sink`: elements, their ends, and text
 // (entities the parser could not replace as their HTML text, if any).
 win32::Result<void> feed(XmlStream& stream, MarkupSink& sink);
+// One node of the stream into `sink`: true, or false at the stream's end.
+win32::Result<bool> feedNode(XmlStream& stream, MarkupSink& sink);
 
 // The code point as UTF-8.
 std::string utf8(char32_t c);
