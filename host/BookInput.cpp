@@ -43,6 +43,8 @@ win32::Result<std::optional<fs::path>> BookInput::prepare(const fs::path& docume
 
 bool BookInput::whole() const { return !conversion_ || conversion_->whole(); }
 
+double BookInput::shareInText() const { return conversion_ ? conversion_->shareInText() : 1.0; }
+
 std::uint64_t BookInput::wholeLineBytes() const { return conversion_ ? conversion_->wholeLineBytes() : 0; }
 
 win32::Result<void> BookInput::convertTo(std::uint64_t bytes) {

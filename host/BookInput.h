@@ -41,6 +41,8 @@ public:
     bool whole() const;
     // The bytes of the text in whole lines so far.
     std::uint64_t wholeLineBytes() const;
+    // About how much of the book the text holds, from 0 to 1.
+    double shareInText() const;
     // More of the text, to at least `bytes` of whole lines, or all of it.
     win32::Result<void> convertTo(std::uint64_t bytes);
     win32::Result<void> convertAll() { return convertTo(UINT64_MAX); }

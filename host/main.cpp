@@ -270,6 +270,8 @@ int runFolivex(int argc, char** argv) {
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
     if (cover) run.clockStart = win32::Clock::hostNow();
+    // A text made only as far as this run's pages is that share of the book.
+    run.place.shareOfPart = book.shareInText();
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     // The cover goes in once the book's pages are there, dated before the first.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "host/books/BookText.h"
 #include "host/books/EpubReader.h"
@@ -24,6 +25,8 @@ struct BookConversion::Reader {
     virtual win32::Result<bool> step() = 0;
     // After the last step: the notes kept aside, the text ended.
     virtual win32::Result<void> finish() = 0;
+    // The share of the book read so far, from 0 to 1, as its bytes tell.
+    virtual double shareRead() const = 0;
 };
 
 namespace {
@@ -38,6 +41,9 @@ public:
         if (!stream) return win32::Failure{stream.error()};
         auto reader = std::make_unique<Fb2Reader>(out);
         reader->stream_ = std::make_unique<XmlStream>(std::move(*stream));
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(path, ec);
+        reader->total_ = ec ? 0 : static_cast<std::uint64_t>(size);
         return std::unique_ptr<Reader>(std::move(reader));
     }
 
@@ -52,8 +58,10 @@ public:
             found = i;
         }
         if (!found) return win32::Failure{"it holds no book (no .fb2 file, and it is not an EPUB)"};
-        if (const auto size = zip->checkSize(*found, kZippedBookBound); !size) return win32::Failure{size.error()};
+        const auto size = zip->checkSize(*found, kZippedBookBound);
+        if (!size) return win32::Failure{size.error()};
         auto reader = std::make_unique<Fb2Reader>(out);
+        reader->total_ = *size;
         reader->zip_.emplace(std::move(*zip));
         auto entry = reader->zip_->entry(*found, kZippedBookBound);
         if (!entry) return win32::Failure{entry.error()};
@@ -78,6 +86,12 @@ public:
         return *more;
     }
 
+    double shareRead() const override {
+        if (total_ == 0) return 1.0;
+        const std::uint64_t read = entry_ ? entry_->bytesRead() : stream_->bytesConsumed();
+        return std::min(1.0, static_cast<double>(read) / static_cast<double>(total_));
+    }
+
     win32::Result<void> finish() override {
         if (!book_.sawRoot()) return win32::Failure{inZip(notFb2())};
         book_.finish();
@@ -98,6 +112,7 @@ private:
     BookText& out_;
     Fb2Text book_;
     bool rootSeen_ = false;
+    std::uint64_t total_ = 0;  // the file's bytes, or those its entry inflates to
     std::optional<ZipArchive> zip_;
     std::unique_ptr<ZipEntry> entry_;
     std::string name_;
@@ -120,6 +135,7 @@ public:
 
     win32::Result<bool> step() override { return text_->step(); }
     win32::Result<void> finish() override { return out_.finish(notesTitle(text_->language(), false)); }
+    double shareRead() const override { return text_->shareRead(); }
 
 private:
     ZipArchive zip_;
@@ -142,6 +158,8 @@ public:
         if (!read) return win32::Failure{read.error()};
         return false;
     }
+
+    double shareRead() const override { return 0.0; }
 
     win32::Result<void> finish() override {
         page_.finish();
@@ -202,6 +220,11 @@ win32::Result<std::unique_ptr<BookConversion>> BookConversion::start(const std::
 }
 
 BookConversion::~BookConversion() = default;
+
+double BookConversion::shareInText() const {
+    if (whole_) return 1.0;
+    return reader_ ? reader_->shareRead() : 0.0;
+}
 
 std::uint64_t BookConversion::wholeLineBytes() const { return whole_ ? out_->bytesWritten() : out_->wholeLineBytes(); }
 

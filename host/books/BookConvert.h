@@ -42,6 +42,9 @@ public:
     // The bytes of the file up to the end of its last whole line (all of
     // them once the book is whole); a line after them may be unfinished.
     std::uint64_t wholeLineBytes() const;
+    // About how much of the book the text holds, from 0 to 1, as the share
+    // of the book's bytes read so far tells.
+    double shareInText() const;
 
     struct Reader;
 

@@ -1,5 +1,6 @@
 #include "host/books/EpubReader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/books/HtmlText.h"
@@ -146,6 +147,7 @@ win32::Result<std::unique_ptr<EpubText>> EpubText::open(const ZipArchive& zip, B
         if (inflated > kBookBound) return win32::Failure{book->tooMuch_};
         book->parts_.push_back(*index);
     }
+    book->inflated_ = inflated;
     out.header(book->package_.title, book->package_.authors);
     return book;
 }
@@ -159,6 +161,12 @@ EpubText::~EpubText() = default;
 // Past the bound that the chapters before left: the book is too much, not the chapter.
 std::string EpubText::overBook(const std::string& error) const {
     return left_ < kChapterBound && error.find(" inflates ") != std::string::npos ? tooMuch_ : error;
+}
+
+double EpubText::shareRead() const {
+    if (next_ == parts_.size() || inflated_ == 0) return 1.0;
+    const std::uint64_t read = used_ + (entry_ ? entry_->bytesRead() : 0);
+    return std::min(1.0, static_cast<double>(read) / static_cast<double>(inflated_));
 }
 
 win32::Result<bool> EpubText::step() {

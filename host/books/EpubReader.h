@@ -47,6 +47,8 @@ public:
     // there is more, false once the last chapter is read.
     win32::Result<bool> step();
     const std::string& language() const { return package_.language; }
+    // The share of the chapters' bytes read so far, from 0 to 1.
+    double shareRead() const;
 
 private:
     EpubText(const ZipArchive& zip, BookText& out, EpubPackage package);
@@ -58,6 +60,7 @@ private:
     std::vector<std::uint64_t> parts_;   // the spine's entries in the zip
     std::size_t next_ = 0;               // the chapter being read
     std::uint64_t used_ = 0, left_ = 0;  // bytes the chapters read so far inflated to, and what the book has left
+    std::uint64_t inflated_ = 0;         // what all the chapters come to, as far as is known
     std::string tooMuch_;
     std::unique_ptr<ZipEntry> entry_;
     std::unique_ptr<XmlStream> stream_;

@@ -126,6 +126,11 @@ win32::Result<bool> XmlStream::next() { return step(xmlTextReaderRead(reader_));
 
 win32::Result<bool> XmlStream::skip() { return step(xmlTextReaderNext(reader_)); }
 
+std::uint64_t XmlStream::bytesConsumed() const {
+    const long consumed = xmlTextReaderByteConsumed(reader_);
+    return consumed < 0 ? 0 : static_cast<std::uint64_t>(consumed);
+}
+
 int XmlStream::type() const { return xmlTextReaderNodeType(reader_); }
 int XmlStream::depth() const { return xmlTextReaderDepth(reader_); }
 bool XmlStream::isEmptyElement() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }

@@ -4,6 +4,7 @@
 // with its line for the message.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ public:
     win32::Result<bool> next();
     // Past the current element and all it holds, onto the node after it.
     win32::Result<bool> skip();
+
+    // The bytes of the document the parser has taken in so far.
+    std::uint64_t bytesConsumed() const;
 
     int type() const;
     int depth() const;
