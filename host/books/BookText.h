@@ -59,9 +59,12 @@ public:
 
 private:
     void put(std::string_view bytes);
+    void drain();  // what put() gathered, into the file
     void putIndent();
 
+    static constexpr std::size_t kPendingBytes = 64 * 1024;
     std::FILE* out_;
+    std::string pending_;
     std::FILE* ownFile_ = nullptr;  // the notes' temporary file, for the notes' own text
     std::unique_ptr<BookText> notes_;
     std::uint64_t bytes_ = 0;
