@@ -1,8 +1,10 @@
 #include "host/books/BookConvert.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -143,23 +145,21 @@ private:
     std::unique_ptr<EpubText> text_;
 };
 
-// An HTML page is read through in its one step.
+// An HTML page, a piece of the file at a time.
 class HtmlReader : public BookConversion::Reader {
 public:
-    HtmlReader(int fd, std::string name, BookText& out)
-        : fd_(fd), name_(std::move(name)), out_(out), page_(out, true) {}
+    HtmlReader(int fd, const std::string& name, BookText& out)
+        : fd_(fd), out_(out), page_(out, true), push_([this](char* b, int n) { return readSome(b, n); }, name, page_) {
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0) size_ = static_cast<std::uint64_t>(st.st_size);
+    }
     ~HtmlReader() override { ::close(fd_); }
 
-    win32::Result<bool> step() override {
-        const int fd = fd_;
-        const auto read =
-            feedHtml([fd](char* b, int n) { return static_cast<int>(::read(fd, b, static_cast<std::size_t>(n))); },
-                     name_, page_);
-        if (!read) return win32::Failure{read.error()};
-        return false;
-    }
+    win32::Result<bool> step() override { return push_.step(); }
 
-    double shareRead() const override { return 0.0; }
+    double shareRead() const override {
+        return size_ == 0 ? 1.0 : std::min(1.0, static_cast<double>(read_) / static_cast<double>(size_));
+    }
 
     win32::Result<void> finish() override {
         page_.finish();
@@ -167,10 +167,17 @@ public:
     }
 
 private:
+    int readSome(char* buffer, int size) {
+        const ssize_t got = ::read(fd_, buffer, static_cast<std::size_t>(size));
+        if (got > 0) read_ += static_cast<std::uint64_t>(got);
+        return static_cast<int>(got);
+    }
+
     int fd_;
-    std::string name_;
     BookText& out_;
     HtmlText page_;
+    HtmlPush push_;
+    std::uint64_t size_ = 0, read_ = 0;
 };
 
 win32::Result<std::unique_ptr<BookConversion::Reader>> openReader(const std::filesystem::path& book, BookKind kind,

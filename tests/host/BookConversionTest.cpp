@@ -69,11 +69,8 @@ TEST(BookConversion, EachStretchIsTheStartOfTheWholeTextInWholeLines) {
         EXPECT_EQ(slurp(text), want);
         EXPECT_EQ(book.wholeLineBytes(), want.size());
         EXPECT_EQ(book.shareInText(), 1.0);
-        // An HTML page is read in one go; the other formats stop along the way.
-        if (kind == BookKind::Html)
-            EXPECT_EQ(stretches, 0u);
-        else
-            EXPECT_GT(stretches, 5u);
+        // A piece of HTML is parsed at a time, of 64 KiB, the whole of this page.
+        EXPECT_GT(stretches, kind == BookKind::Html ? 0u : 5u);
     }
 }
 
@@ -128,6 +125,16 @@ TEST(BookConversion, ALongBookStartsWithoutBeingReadThroughUnlessItIsCutShort) {
         BookConversion::start(dir.write("remark.fb2", book + "<!-- the end -->\n"), BookKind::Fb2, dir / "remark.txt");
     ASSERT_TRUE(remark.ok()) << remark.error();
     EXPECT_TRUE((*remark)->whole());
+
+    // A long HTML page, too, is read only as far as asked.
+    std::string page = "<!DOCTYPE html>\n<html><head><title>Long</title></head><body>\n";
+    while (page.size() < (2u << 20)) page += "<p>The lamp over the bridge burned all night long.</p>\n";
+    const auto html =
+        BookConversion::start(dir.write("long.html", page + "</body></html>\n"), BookKind::Html, dir / "html.txt");
+    ASSERT_TRUE(html.ok()) << html.error();
+    ASSERT_TRUE((*html)->convertTo(64 << 10).ok());
+    EXPECT_FALSE((*html)->whole());
+    EXPECT_LT(fs::file_size(dir / "html.txt"), 200u << 10) << "more of the page was made than asked for";
 
     // An EPUB whose spine names a chapter the zip lacks, far past a run's pages, is refused before any text.
     const auto missing = BookConversion::start(kBooks / "long-missing-chapter.epub", BookKind::Epub, dir / "m.txt");
