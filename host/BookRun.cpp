@@ -79,7 +79,7 @@ bool reachesPastRun(const BookPlan& plan, const BookInput& book) {
 }
 
 // The text the next try needs: from the pages per byte so far, that of one
-// run and a page more with a quarter to spare, and at least half again what
+// run and a page more with three tenths to spare, and at least half again what
 // is there.
 std::uint64_t nextTextBytes(const BookPlan& plan, const BookInput& book) {
     const std::uint64_t have = book.wholeLineBytes();
