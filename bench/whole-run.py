@@ -8,6 +8,11 @@ Makes a book of numbered lines (10500 lines: about 1500 pages at the default
 
 - bare: build/bench/bare_encode, the TurboJPEG encode of the very pixels a run
   of that book hands the codec, one page after the other on one thread;
+- files: build/bench/page_files, the host file work the program's calls make
+  of a page (its bitmap written beside and moved in, read back, the JPEG
+  swapped in, the date set), as many pages, into a new folder: with the bare
+  encode, what a page costs at the least while the machine's files are host
+  files written as the program writes them;
 - fresh: the folivex binary on the book into an empty folder (a new one each
   run; the folders are removed at the end);
 - earlier: the same run again into the folder of the pages the one before left;
@@ -114,7 +119,8 @@ def main():
     args = parser.parse_args()
     folivex = os.path.abspath(os.path.join(args.build, "stage", "bin", "folivex"))
     bare_encode = os.path.abspath(os.path.join(args.build, "bench", "bare_encode"))
-    for tool in (folivex, bare_encode):
+    page_files = os.path.abspath(os.path.join(args.build, "bench", "page_files"))
+    for tool in (folivex, bare_encode, page_files):
         if not os.access(tool, os.X_OK):
             sys.exit(f"whole-run: {tool} is not built")
 
@@ -128,6 +134,12 @@ def main():
                               capture_output=True, text=True).stdout
         figures = dict(line.split() for line in bare.splitlines())
         bare_wall, bare_cpu = float(figures["bare_us_per_page"]), float(figures["bare_cpu_us_per_page"])
+
+        files = subprocess.run(["taskset", "-c", args.cores, page_files, os.path.join(work, "files"),
+                                str(int(figures["pages"])), str(args.runs)],
+                               check=True, capture_output=True, text=True).stdout
+        file_figures = dict(line.split() for line in files.splitlines())
+        files_wall, files_cpu = float(file_figures["files_us_per_page"]), float(file_figures["files_cpu_us_per_page"])
 
         fresh, earlier = [], []
         for n in range(args.runs):
@@ -164,6 +176,8 @@ def main():
     print(f"book: {args.lines} lines, {pages} pages ({encoded} encoded); cores {args.cores}; least of {args.runs} runs; "
           f"load average {load_before:.1f} at the start, {os.getloadavg()[0]:.1f} at the end")
     print(f"bare encode: {bare_wall:.1f} us/page wall, {bare_cpu:.1f} us/page CPU")
+    print(f"a page's host file work alone: {files_wall:.1f} us/page wall, {files_cpu:.1f} us/page CPU; "
+          f"with the bare encode {(files_cpu + bare_cpu) / bare_cpu:.2f} x its CPU")
 
     def row(what, value, unit, ratio, floor, above=False):
         holds = ratio >= floor if above else ratio <= floor

@@ -86,8 +86,7 @@ int usableCores() {
 }
 
 win32::WorkAhead::Threads workAheadFor(int cores) {
-    if (cores < 2) return win32::WorkAhead::Threads::Off;
-    return cores == 2 ? win32::WorkAhead::Threads::OneWorker : win32::WorkAhead::Threads::TwoWorkers;
+    return cores < 2 ? win32::WorkAhead::Threads::Off : win32::WorkAhead::Threads::OneWorker;
 }
 
 int coresPerBook(int cores, int jobs, std::size_t books) {

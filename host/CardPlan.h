@@ -57,7 +57,7 @@ int usableCores();
 
 // The work ahead of a book that has `cores` to itself, as a machine sets it
 // from the process's cores: none on one (it would only take turns with the
-// work it is for), one worker on two, two on more.
+// work it is for), one worker on two or more.
 win32::WorkAhead::Threads workAheadFor(int cores);
 
 // The cores each book has when `jobs` books share `cores`: at least one.

@@ -117,8 +117,8 @@ TEST(CardPlan, EachBookWorksAheadOnTheCoresItHasToItself) {
         int perBook;
         T threads;
     };
-    for (const Case& c : {Case{4, 4, 4, 1, T::Off}, Case{4, 2, 4, 2, T::OneWorker}, Case{8, 4, 2, 4, T::TwoWorkers},
-                          Case{15, 15, 4, 3, T::TwoWorkers}, Case{3, 4, 4, 1, T::Off}, Case{1, 1, 9, 1, T::Off},
+    for (const Case& c : {Case{4, 4, 4, 1, T::Off}, Case{4, 2, 4, 2, T::OneWorker}, Case{8, 4, 2, 4, T::OneWorker},
+                          Case{15, 15, 4, 3, T::OneWorker}, Case{3, 4, 4, 1, T::Off}, Case{1, 1, 9, 1, T::Off},
                           Case{16, 8, 16, 2, T::OneWorker}}) {
         const int perBook = host::coresPerBook(c.cores, c.jobs, c.books);
         EXPECT_EQ(perBook, c.perBook) << c.cores << " cores, -j " << c.jobs << ", " << c.books << " books";

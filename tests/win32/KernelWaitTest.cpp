@@ -137,7 +137,8 @@ TEST_F(KernelWait, TheThreadSetUpIsTheMachinesSetting) {
 }
 
 // Left to the cores, the work ahead takes none below two that the process
-// may run on, one with two, two with more. The cases this machine cannot
+// may run on, one with two or more (a second worker converting beside it
+// cost more than it gave). The cases this machine cannot
 // give the test thread are left out; one core it always can.
 TEST_F(KernelWait, LeftToTheCoresTheWorkersFollowTheCoresTheProcessMayRunOn) {
     cpu_set_t before;
@@ -150,7 +151,7 @@ TEST_F(KernelWait, LeftToTheCoresTheWorkersFollowTheCoresTheProcessMayRunOn) {
     const struct {
         int cores;
         int workers;
-    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, 2}};
+    } cases[] = {{1, 0}, {2, 1}, {3, 1}, {4, 1}};
     int tried = 0;
     for (const auto& c : cases) {
         if (c.cores > static_cast<int>(allowed.size())) continue;

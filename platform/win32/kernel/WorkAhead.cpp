@@ -47,7 +47,7 @@ int WorkAhead::workers() const {
         break;
     }
     const int cores = usableCores();
-    return cores < 2 ? 0 : cores == 2 ? 1 : 2;
+    return cores < 2 ? 0 : 1;
 }
 
 void WorkAhead::runWaitingTasks(const Event& event) {

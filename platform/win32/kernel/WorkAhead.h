@@ -70,7 +70,7 @@ public:
 
     // How many threads a library may start for work ahead: none below two
     // usable cores (work ahead would only take turns with the work it is
-    // for), one with two, two with more. The setting holds for listeners
+    // for), one with two or more. The setting holds for listeners
     // made from then on; tests use it to run every set-up on any machine.
     enum class Threads { ByCores, Off, OneWorker, TwoWorkers };
     void setThreads(Threads threads) { threads_ = threads; }
