@@ -18,7 +18,8 @@ namespace books {
 class BookConversion;
 }
 
-// The text a long book's conversion first stops at: about a thousand pages.
+// The text a long book's conversion first stops at: a hundred pages or two,
+// enough to tell how much text a page takes.
 inline constexpr std::uint64_t kFirstTextBytes = 128ULL << 10;
 
 class BookInput {
