@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Form1.h"
+#include "host/BookInput.h"
 #include "host/DocumentWatch.h"
 #include "host/EarlierPages.h"
 #include "host/OutputLock.h"
@@ -12,6 +13,7 @@
 #include "host/RunChecks.h"
 #include "host/StopSignals.h"
 #include "host/Volumes.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/kernel/Clock.h"
 
 namespace host {
@@ -67,12 +69,67 @@ BookPlace volumePlace(const BookPlan& plan, std::size_t k, std::uint64_t pagesBe
 
 }  // namespace
 
-int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
+namespace {
+
+// Whether the plan of a text made only in part holds the run's pages: it
+// ends past them, and the line where the next run would start is whole, so
+// that the run's last page shows what the whole book's would.
+bool reachesPastRun(const BookPlan& plan, const BookInput& book) {
+    return !plan.counted && plan.starts.size() > 1 && plan.starts[1] < book.wholeLineBytes();
+}
+
+// The text the next try needs: from the pages per byte so far, that of one
+// run and a page more with three tenths to spare, and at least half again what
+// is there.
+std::uint64_t nextTextBytes(const BookPlan& plan, const BookInput& book) {
+    const std::uint64_t have = book.wholeLineBytes();
+    std::uint64_t want = have + have / 2 + (64 << 10);
+    if (plan.counted && plan.pages > 0) {
+        const double perPage = static_cast<double>(have) / static_cast<double>(plan.pages);
+        const auto estimate = static_cast<std::uint64_t>(perPage * static_cast<double>(kPagesPerRun + 1) * 1.3);
+        want = std::max(want, estimate);
+    }
+    return want;
+}
+
+// The book planned, its text made on (when it is an e-book's made in part)
+// until the plan holds the run's pages or the whole book is there; all of
+// it first when every page is counted. A fault in the text made is `fault`.
+win32::Result<BookPlan> planMade(const SessionConfig& config, bool countAll, BookInput* book, std::string& fault) {
+    if (book != nullptr && countAll && !book->whole()) {
+        if (const auto made = book->convertAll(); !made) {
+            fault = made.error();
+            return win32::Failure{fault};
+        }
+    }
+    // The machine that measures the text is made once for all the tries.
+    win32::MachineScope scope;
+    prepareMachine(scope.machine(), config);
+    for (;;) {
+        win32::Result<BookPlan> counted = planOnMachine(config, countAll);
+        if (!counted || counted->change || book == nullptr || book->whole() || reachesPastRun(*counted, *book))
+            return counted;
+        const auto made = book->convertTo(nextTextBytes(*counted, *book));
+        if (!made) {
+            fault = made.error();
+            return win32::Failure{fault};
+        }
+    }
+}
+
+}  // namespace
+
+int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan, BookInput* book) {
     // Counting stops at one run's worth, so a long book still starts at once;
     // only volumes need the whole count.
-    win32::Result<BookPlan> counted = planBook(config, false);
+    std::string fault;
+    win32::Result<BookPlan> counted = planMade(config, false, book, fault);
     const bool longBook = counted && !counted->counted && !counted->change;
-    if (longBook && volumes) counted = planBook(config, true);
+    if (longBook && volumes) counted = planMade(config, true, book, fault);
+    if (!fault.empty()) {
+        err << "folivex: cannot read the document " << book->document() << ": " << fault << "\n";
+        return 2;
+    }
     if (!counted) {
         err << "folivex: cannot read the document: " << counted.error() << "\n";
         return 2;
@@ -99,8 +156,8 @@ int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookP
     return 0;
 }
 
-int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan) {
-    if (const int status = planOnly(config, volumes, err, plan); status != 0) return status;
+int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan, BookInput* book) {
+    if (const int status = planOnly(config, volumes, err, plan, book); status != 0) return status;
     if (const auto room = checkRoom(bookPageFolders(config, volumes, plan)); !room) {
         err << "folivex: not enough room in the output folder " << config.outDir << ": " << room.error() << "\n";
         return 2;

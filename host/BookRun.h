@@ -12,6 +12,8 @@
 
 namespace host {
 
+class BookInput;
+
 // A page is dated this many days after the page before it.
 inline constexpr std::int64_t kDaysBetweenPages = 3;
 
@@ -20,11 +22,14 @@ inline constexpr std::int64_t kDaysBetweenPages = 3;
 // one run or in all volumes. Returns 0, or 2 after telling `err` why not (1
 // when the document changed while it was counted); `plan` receives the
 // book's plan. A book of more volumes than DCIM can number (999MEDIA is the
-// last folder) is refused.
-int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
+// last folder) is refused. The text of an e-book (`book`, whose text is the
+// document) is made on as far as the run's pages need, the whole of it for
+// volumes; a fault found in what is made stops it with status 2.
+int planAndCheck(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan,
+                 BookInput* book = nullptr);
 // The same without the room check, for a book whose folders are checked
 // together with others'.
-int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan);
+int planOnly(const SessionConfig& config, bool volumes, std::ostream& err, BookPlan& plan, BookInput* book = nullptr);
 
 // The page folders the runs of a book write to, and how many page files
 // each: its volumes' from folder `firstFolder` on, or config.mediaFolder.

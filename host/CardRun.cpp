@@ -151,7 +151,7 @@ int Card::plan() {
     std::vector<std::ostringstream> said(books_.size());
     std::vector<int> statuses(books_.size(), 0);
     onWorkers(books_.size(), jobs_, [&](std::size_t k) {
-        statuses[k] = planOnly(books_[k].config, options_.volumes, said[k], books_[k].plan);
+        statuses[k] = planOnly(books_[k].config, options_.volumes, said[k], books_[k].plan, inputs_[k].get());
     });
     for (std::size_t k = 0; k < books_.size(); ++k) {
         err_ << withBookName(said[k].str(), names_[k], "folivex: ");

@@ -111,13 +111,17 @@ std::vector<std::uint64_t> volumeEnds(const notepad::Document& doc, const std::v
 }
 
 win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll) {
+    // The layout measures with the machine's fonts, as Notepad does.
+    win32::MachineScope scope;
+    prepareMachine(scope.machine(), config);
+    return planOnMachine(config, countAll);
+}
+
+win32::Result<BookPlan> planOnMachine(const SessionConfig& config, bool countAll) {
     auto doc = notepad::Document::open(config.document, 0, {}, config.notepad.encoding);
     if (!doc) return win32::Failure{doc.error()};
     BookPlan plan;
     plan.stamp = doc->fileStamp();
-    // The layout measures with the machine's fonts, as Notepad does.
-    win32::MachineScope scope;
-    prepareMachine(scope.machine(), config);
     // One volume's worth at a time, each on a mapping of its own from its
     // first line on, as its run reads it: the bytes counted are let go of
     // with the mapping, so memory stays flat in the book's size. A book of

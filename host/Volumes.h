@@ -37,6 +37,9 @@ struct BookPlan {
 // Lays the document out as the Notepad stand-in shows it during a run, or
 // says why the document could not be opened to count it.
 win32::Result<BookPlan> planBook(const SessionConfig& config, bool countAll);
+// The same on the machine current in this thread, made ready for `config`
+// (prepareMachine), which several plans may share.
+win32::Result<BookPlan> planOnMachine(const SessionConfig& config, bool countAll);
 
 // Where each volume's text ends: before the next one's first line, without
 // the line break that ends its own last line, so that a volume does not end

@@ -108,6 +108,14 @@ int runFolivex(int argc, char** argv) {
             std::cerr << "folivex: cannot read the document " << config.document << ": " << text.error() << "\n";
             return 2;
         } else if (*text) {
+            // The window pages on as far as the reader goes: it shows the whole book.
+            if (options->gui) {
+                if (const auto whole = book.convertAll(); !whole) {
+                    std::cerr << "folivex: cannot read the document " << config.document << ": " << whole.error()
+                              << "\n";
+                    return 2;
+                }
+            }
             config.document = **text;
             config.notepad.encoding = "UTF-8";
             // Its chapters stand after form feeds: each starts a page.
@@ -185,7 +193,8 @@ int runFolivex(int argc, char** argv) {
     }
 #endif
     host::BookPlan plan;
-    if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan); status != 0)
+    if (const int status = host::planAndCheck(config, options->volumes && !options->gui, std::cerr, plan, &book);
+        status != 0)
         return status;
     const host::ReportNames names{options->outDir, given.filename().string()};
     host::BookReport report;
@@ -261,6 +270,8 @@ int runFolivex(int argc, char** argv) {
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
     if (cover) run.clockStart = win32::Clock::hostNow();
+    // A text made only as far as this run's pages is that share of the book.
+    run.place.shareOfPart = book.shareInText();
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     // The cover goes in once the book's pages are there, dated before the first.

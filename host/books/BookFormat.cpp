@@ -101,6 +101,42 @@ win32::Result<BookKind> bookKind(const std::filesystem::path& file) {
     return kindOfStart(head, file.filename().string());
 }
 
+bool endsWithFb2Root(std::string_view tail) {
+    auto trimSpace = [&tail] {
+        while (!tail.empty() &&
+               (tail.back() == ' ' || tail.back() == '\t' || tail.back() == '\r' || tail.back() == '\n'))
+            tail.remove_suffix(1);
+    };
+    trimSpace();
+    if (!tail.ends_with('>')) return false;
+    tail.remove_suffix(1);
+    trimSpace();  // an end tag may have space before its '>'
+    constexpr std::string_view kRoot = "FictionBook";
+    if (!tail.ends_with(kRoot)) return false;
+    tail.remove_suffix(kRoot.size());
+    if (tail.ends_with(':')) {
+        tail.remove_suffix(1);
+        const std::size_t prefix = tail.find_last_of("</ \t\r\n:");
+        if (prefix == std::string_view::npos || prefix + 1 == tail.size()) return false;
+        tail = tail.substr(0, prefix + 1);
+    }
+    return tail.ends_with("</");
+}
+
+bool fb2FileEndsWithRoot(const std::filesystem::path& file) {
+    constexpr std::streamoff kTail = 4096;
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    const std::streamoff from = size > kTail ? size - kTail : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    in.seekg(from);
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (in.gcount() != static_cast<std::streamsize>(tail.size())) return false;
+    return endsWithFb2Root(tail);
+}
+
 std::string_view kindName(BookKind kind) {
     switch (kind) {
     case BookKind::Fb2:

@@ -20,6 +20,12 @@ win32::Result<BookKind> bookKind(const std::filesystem::path& file);
 // is an Epub when its first entry says so, else an Fb2Zip.
 BookKind kindOfStart(std::string_view head, std::string_view fileName);
 
+// Whether an FB2 document's last bytes end its root: past trailing white
+// space, "</FictionBook>" or "</x:FictionBook>". A book cut short does not.
+bool endsWithFb2Root(std::string_view tail);
+// The same for the file's last few KiB; false when they cannot be read.
+bool fb2FileEndsWithRoot(const std::filesystem::path& file);
+
 // "an EPUB", for messages.
 std::string_view kindName(BookKind kind);
 

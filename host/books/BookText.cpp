@@ -8,7 +8,6 @@ namespace host::books {
 namespace {
 constexpr std::string_view kIndent = "    ";
 
-bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
 BookText::BookText(std::FILE* out) : out_(out) {}
@@ -19,9 +18,19 @@ BookText::~BookText() {
 
 void BookText::put(std::string_view bytes) {
     if (bytes.empty()) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), out_);
+    // Gathered here and written in large pieces: a word at a time, the
+    // file's own calls would cost more than the book's reading.
+    pending_.append(bytes);
+    if (pending_.size() >= kPendingBytes) drain();
     bytes_ += bytes.size();
+    if (bytes.back() == '\n') wholeLines_ = bytes_;
     written_ = true;
+}
+
+void BookText::drain() {
+    if (pending_.empty()) return;
+    std::fwrite(pending_.data(), 1, pending_.size(), out_);
+    pending_.clear();
 }
 
 void BookText::putIndent() {
@@ -44,22 +53,31 @@ void BookText::startLine(int indent) {
 }
 
 void BookText::text(std::string_view utf8) {
-    std::size_t run = 0;  // start of the characters not yet written
-    for (std::size_t i = 0; i <= utf8.size(); ++i) {
-        const bool end = i == utf8.size();
-        const unsigned char c = end ? static_cast<unsigned char>(0) : static_cast<unsigned char>(utf8[i]);
-        // Control characters read as space: the only page breaks are the book's chapters.
-        if (!end && !isSpace(c) && c >= 0x20) continue;
-        if (i > run) {
-            if (!inLine_) startLine(indent_);
-            if (!lineHasText_) putIndent();
-            if (pendingSpace_ && lineHasText_) put(" ");
-            put(utf8.substr(run, i - run));
-            lineHasText_ = true;
-            pendingSpace_ = false;
+    // Control characters read as space: the only page breaks are the book's chapters.
+    auto breaks = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    const std::size_t n = utf8.size();
+    for (std::size_t at = 0; at < n;) {
+        const std::size_t spaces = at;
+        while (at < n && breaks(utf8[at])) ++at;
+        if (at > spaces) pendingSpace_ = true;
+        if (at == n) break;
+        // Words joined by single spaces go as they are, in one piece.
+        std::size_t end = at;
+        for (;;) {
+            while (end < n && !breaks(utf8[end])) ++end;
+            if (end + 1 < n && utf8[end] == ' ' && !breaks(utf8[end + 1])) {
+                ++end;
+                continue;
+            }
+            break;
         }
-        if (!end) pendingSpace_ = true;
-        run = i + 1;
+        if (!inLine_) startLine(indent_);
+        if (!lineHasText_) putIndent();
+        if (pendingSpace_ && lineHasText_) put(" ");
+        put(utf8.substr(at, end - at));
+        lineHasText_ = true;
+        pendingSpace_ = false;
+        at = end;
     }
 }
 
@@ -114,6 +132,7 @@ win32::Result<void> BookText::finish(std::string_view notesTitle) {
     endLine();
     if (hasNotes()) {
         notes_->endLine();
+        notes_->drain();
         chapter();
         startLine();
         text(notesTitle);
@@ -127,6 +146,11 @@ win32::Result<void> BookText::finish(std::string_view notesTitle) {
         for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, ownFile_)) > 0;)
             put(std::string_view(buffer, got));
     }
+    return flush();
+}
+
+win32::Result<void> BookText::flush() {
+    drain();
     if (std::fflush(out_) != 0 || std::ferror(out_))
         return win32::Failure{"cannot write the book's text: " + std::string(std::strerror(errno))};
     return {};

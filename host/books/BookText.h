@@ -50,16 +50,25 @@ public:
     // and the file flushed; fails when the text could not be written.
     win32::Result<void> finish(std::string_view notesTitle);
 
+    // What is written so far put in the file, for a reader of the text as it stands.
+    win32::Result<void> flush();
+
     std::uint64_t bytesWritten() const { return bytes_; }
+    // The bytes written up to the end of the last whole line.
+    std::uint64_t wholeLineBytes() const { return wholeLines_; }
 
 private:
     void put(std::string_view bytes);
+    void drain();  // what put() gathered, into the file
     void putIndent();
 
+    static constexpr std::size_t kPendingBytes = 64 * 1024;
     std::FILE* out_;
+    std::string pending_;
     std::FILE* ownFile_ = nullptr;  // the notes' temporary file, for the notes' own text
     std::unique_ptr<BookText> notes_;
     std::uint64_t bytes_ = 0;
+    std::uint64_t wholeLines_ = 0;
     int indent_ = 0;
     bool inLine_ = false;       // a line is started
     bool lineHasText_ = false;  // and holds something

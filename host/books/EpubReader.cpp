@@ -1,5 +1,6 @@
 #include "host/books/EpubReader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "host/books/HtmlText.h"
@@ -123,43 +124,92 @@ win32::Result<EpubPackage> readPackage(const std::string& packageXml, const std:
     return package;
 }
 
-win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out) {
+win32::Result<std::unique_ptr<EpubText>> EpubText::open(const ZipArchive& zip, BookText& out) {
     const auto container = readEntry(zip, "META-INF/container.xml", "its");
     if (!container) return win32::Failure{container.error()};
     const auto packageFile = packagePath(*container);
     if (!packageFile) return win32::Failure{packageFile.error()};
     const auto packageXml = readEntry(zip, *packageFile, "its package file");
     if (!packageXml) return win32::Failure{packageXml.error()};
-    const auto package = readPackage(*packageXml, *packageFile);
+    auto package = readPackage(*packageXml, *packageFile);
     if (!package) return win32::Failure{package.error()};
 
-    out.header(package->title, package->authors);
-    std::uint64_t used = 0;
-    const std::string tooMuch = "its chapters inflate past the " + sizeText(kBookBound) + " a book may have";
-    for (const std::string& part : package->spine) {
+    std::unique_ptr<EpubText> book(new EpubText(zip, out, std::move(*package)));
+    // Every chapter is there, and within its bound as the directory tells,
+    // before any text is made: a book missing one is refused whole.
+    std::uint64_t inflated = 0;  // what the chapters come to, as far as is known now
+    for (const std::string& part : book->package_.spine) {
         const auto index = zip.find(part);
         if (!index) return win32::Failure{"its chapter " + part + " is missing"};
-        const std::uint64_t left = kBookBound - used;
-        auto entry = zip.entry(*index, std::min(kChapterBound, left));
-        // Past the bound that the chapters before left: the book is too much, not the chapter.
-        auto overBook = [&](const std::string& error) {
-            return left < kChapterBound && error.find(" inflates ") != std::string::npos ? tooMuch : error;
-        };
-        if (!entry) return win32::Failure{overBook(entry.error())};
-        auto stream = XmlStream::fromSource([&entry](char* b, int n) { return entry->read(b, n); },
-                                            [&entry] { return entry->error(); }, part);
-        if (!stream) return win32::Failure{stream.error()};
-        // Each spine document starts a page; its h1 and h2 do not start another.
-        out.chapter();
-        HtmlText chapter(out, false);
-        if (const auto read = feed(*stream, chapter); !read) {
-            if (entry->error().empty()) return win32::Failure{part + ", " + read.error()};
-            return win32::Failure{overBook(entry->error())};
-        }
-        chapter.finish();
-        used += entry->bytesRead();
+        const auto size = zip.checkSize(*index, kChapterBound);
+        if (!size) return win32::Failure{size.error()};
+        inflated += *size;
+        if (inflated > kBookBound) return win32::Failure{book->tooMuch_};
+        book->parts_.push_back(*index);
     }
-    return package->language;
+    book->inflated_ = inflated;
+    out.header(book->package_.title, book->package_.authors);
+    return book;
+}
+
+EpubText::EpubText(const ZipArchive& zip, BookText& out, EpubPackage package)
+    : zip_(zip), out_(out), package_(std::move(package)),
+      tooMuch_("its chapters inflate past the " + sizeText(kBookBound) + " a book may have") {}
+
+EpubText::~EpubText() = default;
+
+// Past the bound that the chapters before left: the book is too much, not the chapter.
+std::string EpubText::overBook(const std::string& error) const {
+    return left_ < kChapterBound && error.find(" inflates ") != std::string::npos ? tooMuch_ : error;
+}
+
+double EpubText::shareRead() const {
+    if (next_ == parts_.size() || inflated_ == 0) return 1.0;
+    const std::uint64_t read = used_ + (entry_ ? entry_->bytesRead() : 0);
+    return std::min(1.0, static_cast<double>(read) / static_cast<double>(inflated_));
+}
+
+win32::Result<bool> EpubText::step() {
+    if (!stream_) {
+        if (next_ == parts_.size()) return false;
+        const std::string& part = package_.spine[next_];
+        left_ = kBookBound - used_;
+        auto entry = zip_.entry(parts_[next_], std::min(kChapterBound, left_));
+        if (!entry) return win32::Failure{overBook(entry.error())};
+        entry_ = std::make_unique<ZipEntry>(std::move(*entry));
+        ZipEntry* source = entry_.get();
+        auto stream = XmlStream::fromSource([source](char* b, int n) { return source->read(b, n); },
+                                            [source] { return source->error(); }, part);
+        if (!stream) return win32::Failure{stream.error()};
+        stream_ = std::make_unique<XmlStream>(std::move(*stream));
+        // Each spine document starts a page; its h1 and h2 do not start another.
+        out_.chapter();
+        chapter_ = std::make_unique<HtmlText>(out_, false);
+        return true;
+    }
+    const auto more = feedNode(*stream_, *chapter_);
+    if (!more) {
+        if (entry_->error().empty()) return win32::Failure{package_.spine[next_] + ", " + more.error()};
+        return win32::Failure{overBook(entry_->error())};
+    }
+    if (*more) return true;
+    chapter_->finish();
+    used_ += entry_->bytesRead();
+    chapter_.reset();
+    stream_.reset();
+    entry_.reset();
+    ++next_;
+    return true;
+}
+
+win32::Result<std::string> readEpub(const ZipArchive& zip, BookText& out) {
+    auto book = EpubText::open(zip, out);
+    if (!book) return win32::Failure{book.error()};
+    for (;;) {
+        const auto more = (*book)->step();
+        if (!more) return win32::Failure{more.error()};
+        if (!*more) return (*book)->language();
+    }
 }
 
 }  // namespace host::books

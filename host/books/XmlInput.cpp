@@ -126,6 +126,11 @@ win32::Result<bool> XmlStream::next() { return step(xmlTextReaderRead(reader_));
 
 win32::Result<bool> XmlStream::skip() { return step(xmlTextReaderNext(reader_)); }
 
+std::uint64_t XmlStream::bytesConsumed() const {
+    const long consumed = xmlTextReaderByteConsumed(reader_);
+    return consumed < 0 ? 0 : static_cast<std::uint64_t>(consumed);
+}
+
 int XmlStream::type() const { return xmlTextReaderNodeType(reader_); }
 int XmlStream::depth() const { return xmlTextReaderDepth(reader_); }
 bool XmlStream::isEmptyElement() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
@@ -150,36 +155,42 @@ std::string XmlStream::entityText() const {
     return known == nullptr ? std::string() : utf8(known->value);
 }
 
+win32::Result<bool> feedNode(XmlStream& stream, MarkupSink& sink) {
+    const auto more = stream.next();
+    if (!more || !*more) return more;
+    switch (stream.type()) {
+    case kElementNode: {
+        const std::string name(stream.localName());
+        const Attributes attributes = [&stream](std::string_view n) { return stream.attribute(n); };
+        sink.start(name, attributes);
+        if (stream.isEmptyElement()) sink.end(name);
+        break;
+    }
+    case kEndElementNode:
+        sink.end(stream.localName());
+        break;
+    case kTextNode:
+    case kCdataNode:
+    case kSignificantWhitespaceNode:
+        sink.text(stream.value());
+        break;
+    case kWhitespaceNode:
+        sink.text(" ");
+        break;
+    case kEntityReferenceNode:
+        sink.text(stream.entityText());
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 win32::Result<void> feed(XmlStream& stream, MarkupSink& sink) {
-    const Attributes attributes = [&stream](std::string_view name) { return stream.attribute(name); };
     for (;;) {
-        const auto more = stream.next();
+        const auto more = feedNode(stream, sink);
         if (!more) return win32::Failure{more.error()};
         if (!*more) return {};
-        switch (stream.type()) {
-        case kElementNode: {
-            const std::string name(stream.localName());
-            sink.start(name, attributes);
-            if (stream.isEmptyElement()) sink.end(name);
-            break;
-        }
-        case kEndElementNode:
-            sink.end(stream.localName());
-            break;
-        case kTextNode:
-        case kCdataNode:
-        case kSignificantWhitespaceNode:
-            sink.text(stream.value());
-            break;
-        case kWhitespaceNode:
-            sink.text(" ");
-            break;
-        case kEntityReferenceNode:
-            sink.text(stream.entityText());
-            break;
-        default:
-            break;
-        }
     }
 }
 

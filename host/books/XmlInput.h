@@ -4,6 +4,7 @@
 // with its line for the message.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,9 @@ public:
     // Past the current element and all it holds, onto the node after it.
     win32::Result<bool> skip();
 
+    // The bytes of the document the parser has taken in so far.
+    std::uint64_t bytesConsumed() const;
+
     int type() const;
     int depth() const;
     bool isEmptyElement() const;
@@ -71,6 +75,8 @@ class MarkupSink;
 // Reads the whole stream into `sink`: elements, their ends, and text
 // (entities the parser could not replace as their HTML text, if any).
 win32::Result<void> feed(XmlStream& stream, MarkupSink& sink);
+// One node of the stream into `sink`: true, or false at the stream's end.
+win32::Result<bool> feedNode(XmlStream& stream, MarkupSink& sink);
 
 // The code point as UTF-8.
 std::string utf8(char32_t c);

@@ -89,15 +89,38 @@ std::optional<std::uint64_t> ZipArchive::find(std::string_view name) const {
     return std::nullopt;
 }
 
+namespace {
+
+std::string tooLarge(const std::string& entryName, std::uint64_t size, std::uint64_t limit) {
+    return "its entry " + entryName + " inflates to " + std::to_string(size) + " bytes, more than the " +
+           sizeText(limit) + " a part of a book may have";
+}
+
+}  // namespace
+
+win32::Result<std::uint64_t> ZipArchive::checkSize(std::uint64_t index, std::uint64_t limit) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive_, index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) return std::uint64_t{0};
+    if (st.size > limit) return win32::Failure{tooLarge(name(index), st.size, limit)};
+    // Stored or deflated, bytes grow by a few per block at most when packed.
+    const bool believable = (st.valid & ZIP_STAT_COMP_SIZE) == 0 || st.comp_size <= st.size + st.size / 1000 + 1024;
+    if (believable) return static_cast<std::uint64_t>(st.size);
+    auto opened = entry(index, limit);
+    if (!opened) return win32::Failure{opened.error()};
+    char buffer[1 << 16];
+    for (int got; (got = opened->read(buffer, sizeof buffer)) != 0;)
+        if (got < 0) return win32::Failure{opened->error()};
+    return opened->bytesRead();
+}
+
 win32::Result<ZipEntry> ZipArchive::entry(std::uint64_t index, std::uint64_t limit) const {
     const std::string entryName = name(index);
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive_, index, 0, &st) != 0)
         return win32::Failure{"its entry " + entryName + " cannot be read (" + zip_strerror(archive_) + ")"};
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit)
-        return win32::Failure{"its entry " + entryName + " inflates to " + std::to_string(st.size) +
-                              " bytes, more than the " + sizeText(limit) + " a part of a book may have"};
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > limit) return win32::Failure{tooLarge(entryName, st.size, limit)};
     zip_file* file = zip_fopen_index(archive_, index, 0);
     if (file == nullptr)
         return win32::Failure{"its entry " + entryName + " cannot be read (" + zip_strerror(archive_) + ")"};

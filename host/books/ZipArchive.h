@@ -31,6 +31,14 @@ public:
     // The entry of that exact name; then one that differs only in letter case.
     std::optional<std::uint64_t> find(std::string_view name) const;
 
+    // The size the archive's directory gives the entry once inflated, when it gives one.
+    std::optional<std::uint64_t> declaredSize(std::uint64_t index) const;
+    // What the entry inflates to, as far as can be told before it is read:
+    // a size the directory declares past `limit` is refused; one its
+    // compressed bytes could not have come from (fewer than they are) is not
+    // believed, and the entry is inflated now, only counted, to `limit` at most.
+    win32::Result<std::uint64_t> checkSize(std::uint64_t index, std::uint64_t limit) const;
+
     // Reads the entry as it inflates, refused past `limit` bytes.
     win32::Result<ZipEntry> entry(std::uint64_t index, std::uint64_t limit) const;
     // The whole entry, for the small ones (the package files).

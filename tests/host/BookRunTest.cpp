@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Child.h"
+#include "host/books/BookConvert.h"
+#include "support/LongBook.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,6 +32,17 @@ struct Outcome {
     double seconds = 0;
 };
 
+// The page files' bytes in a folder, in order.
+std::vector<std::string> pagesIn(const fs::path& media) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(media, ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> pages;
+    for (const auto& f : files) pages.push_back(slurp(f));
+    return pages;
+}
+
 Outcome runFolivex(const fs::path& document, const fs::path& out, const testing_support::TempDir& dir,
                    const std::vector<std::string>& options = {}) {
     const auto start = std::chrono::steady_clock::now();
@@ -40,11 +53,7 @@ Outcome runFolivex(const fs::path& document, const fs::path& out, const testing_
     r.status = child.wait(std::chrono::seconds(120)).value_or(-999);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.err = slurp(dir / "stderr");
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(out / "DCIM" / "100MEDIA", ec)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) r.pages.push_back(slurp(f));
+    r.pages = pagesIn(out / "DCIM" / "100MEDIA");
     return r;
 }
 
@@ -112,6 +121,10 @@ TEST(BookRun, BrokenAndHostileBooksStopWithStatus2NamingTheBook) {
          "its chapters inflate past the 256 MiB a book may have"},
         {"a zip with no book in it", kBooks / "no-book.zip", "no book"},
         {"a zip cut in the middle", dir.write("cut.epub", slurp(kBooks / "lamp-epub3.epub").substr(0, 5000)), "zip"},
+        {"an FB2 of several runs' pages cut in the middle",
+         dir.write("long-cut.fb2", testing_support::longFb2(400).substr(0, 2 << 20)), "line "},
+        {"an EPUB of several runs' pages whose spine names a missing chapter", kBooks / "long-missing-chapter.epub",
+         "its chapter EPUB/text/ch004.xhtml is missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,6 +207,51 @@ TEST(BookRun, ABookGivesThePagesOfItsTextWithItsChaptersOnNewPagesAndItsOwnName)
     EXPECT_NE(got.err.find("from book.fb2"), std::string::npos) << got.err;
     // Its text is made aside and gone when the run ends.
     EXPECT_EQ(got.err.find("folivex-book-"), std::string::npos) << got.err;
+}
+
+// The whole text of an FB2 made here, as a plain text file.
+fs::path wholeText(const fs::path& book, const testing_support::TempDir& dir) {
+    const fs::path text = dir / (book.stem().string() + ".txt");
+    const auto made = host::books::convertBook(book, host::books::BookKind::Fb2, text);
+    EXPECT_TRUE(made.ok()) << (made ? "" : made.error());
+    return text;
+}
+
+TEST(BookRun, ALongBookGivesTheFirstRunOfPagesOfItsWholeText) {
+    testing_support::TempDir dir;
+    // About four runs' worth of pages.
+    const fs::path book = dir.write("long.fb2", testing_support::longFb2(400));
+    const fs::path text = wholeText(book, dir);
+    const Outcome got = runFolivex(book, dir / "out-book", dir, {"--page-numbers"});
+    const Outcome want = runFolivex(text, dir / "out-text", dir, {"--page-numbers", "--chapters"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    ASSERT_EQ(want.status, 0) << want.err;
+    EXPECT_EQ(got.pages.size(), 2000u);
+    EXPECT_TRUE(got.pages == want.pages) << got.pages.size() << " pages, not the " << want.pages.size()
+                                         << " of the whole text, or other pages";
+    // Told that the book goes on past the run, as for the whole text.
+    const std::string past = "the book needs more than 2000 pages and a run stops at 2000";
+    EXPECT_NE(got.err.find(past), std::string::npos) << got.err;
+    EXPECT_NE(want.err.find(past), std::string::npos) << want.err;
+}
+
+TEST(BookRun, ALongBookInVolumesGivesEveryVolumeOfItsWholeText) {
+    testing_support::TempDir dir;
+    // A little more than one run's pages.
+    const fs::path book = dir.write("long.fb2", testing_support::longFb2(115));
+    const fs::path text = wholeText(book, dir);
+    const Outcome got = runFolivex(book, dir / "out-book", dir, {"--volumes"});
+    const Outcome want = runFolivex(text, dir / "out-text", dir, {"--volumes", "--chapters"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    ASSERT_EQ(want.status, 0) << want.err;
+    EXPECT_EQ(got.pages.size(), 2000u);
+    const auto lastGot = pagesIn(dir / "out-book" / "DCIM" / "101MEDIA");
+    const auto lastWant = pagesIn(dir / "out-text" / "DCIM" / "101MEDIA");
+    EXPECT_FALSE(lastGot.empty()) << "the book's second volume is missing";
+    EXPECT_FALSE(fs::exists(dir / "out-book" / "DCIM" / "102MEDIA"));
+    EXPECT_TRUE(got.pages == want.pages);
+    EXPECT_TRUE(lastGot == lastWant) << lastGot.size() << " pages in the second volume, not the " << lastWant.size()
+                                     << " of the whole text, or other pages";
 }
 
 }  // namespace

@@ -77,3 +77,20 @@ for signature, size_at, name_at in ((b"PK\x03\x04", 22, 30), (b"PK\x01\x02", 24,
         at = data.find(signature, at + 4)
 open("lying-chapter.epub", "wb").write(bytes(data))
 PY
+
+# A long book (a first chapter of 3 MB of paragraphs, far more than a run's
+# pages) whose spine names a chapter the zip does not hold.
+python3 - <<'PY'
+import zipfile
+src = zipfile.ZipFile("lamp-epub3.epub")
+paragraph = (b"<p>The lamp over the bridge burned all night, and the river under it kept "
+             b"the light of every window of the street until the rain came.</p>\n")
+chapter = (b"<html xmlns='http://www.w3.org/1999/xhtml'><body><h1>Long</h1>\n" + paragraph * 20000 +
+           b"</body></html>")
+with zipfile.ZipFile("long-missing-chapter.epub", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo("mimetype"), b"application/epub+zip", zipfile.ZIP_STORED)
+    for n in src.namelist():
+        if n in ("mimetype", "EPUB/text/ch004.xhtml"):
+            continue
+        z.writestr(n, chapter if n == "EPUB/text/ch001.xhtml" else src.read(n))
+PY
