@@ -133,9 +133,10 @@ int runFolivex(int argc, char** argv) {
                 std::cerr << "folivex: --reflow found no hard-wrapped paragraphs to join; the lines stay as they are\n";
         }
     }
-    // An e-book's cover is read now, so that one that cannot be is told before the pages.
-    std::optional<host::books::RgbPicture> cover;
-    if (!book.kind().empty() && !options->noCover && !options->gui) cover = host::readCover(given, std::cerr);
+    // An e-book's cover is read once its pages are made: an FB2 keeps its
+    // pictures at its end, so reading it would hold back the first page
+    // until the whole book was read.
+    const bool coverToCome = !book.kind().empty() && !options->noCover && !options->gui;
     // The pages go to the current folder unless told otherwise; one that was
     // deleted has no path to write to.
     const fs::path here = fs::current_path(ec);
@@ -269,15 +270,17 @@ int runFolivex(int argc, char** argv) {
     run.report = &report;
     run.dcim = &*dcim;
     if (!inVolumes) run.pageFolder = &media;
-    if (cover) run.clockStart = win32::Clock::hostNow();
+    if (coverToCome) run.clockStart = win32::Clock::hostNow();
     // A text made only as far as this run's pages is that share of the book.
     run.place.shareOfPart = book.shareInText();
     host::stop::runStarts();
     const int status = host::runBook(config, run, options->volumes, plan, std::cerr, options->clean);
     // The cover goes in once the book's pages are there, dated before the first.
-    if (status == 0 && cover) {
-        if (const auto written = host::writeCoverPage(config, *cover, *run.clockStart); !written)
-            std::cerr << "folivex: the cover of " << given << " was not written: " << written.error() << "\n";
+    if (status == 0 && coverToCome) {
+        if (const auto cover = host::readCover(given, std::cerr)) {
+            if (const auto written = host::writeCoverPage(config, *cover, *run.clockStart); !written)
+                std::cerr << "folivex: the cover of " << given << " was not written: " << written.error() << "\n";
+        }
     }
     missing.tell(std::cerr);
     return endOfRun(status, report, names);
