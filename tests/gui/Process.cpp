@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FileBytes.h"
+
 namespace gui_test {
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<EnvChange>& env,
@@ -77,11 +79,6 @@ EnvChange withoutLeakCheck() {
     return {"ASAN_OPTIONS", v + "detect_leaks=0"};
 }
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::filesystem::path& path) { return testing_support::slurp(path); }
 
 }  // namespace gui_test

@@ -9,6 +9,7 @@
 
 #include "host/books/BookConvert.h"
 #include "host/books/BookFormat.h"
+#include "support/FileBytes.h"
 #include "support/LongBook.h"
 #include "support/TempDir.h"
 
@@ -21,12 +22,7 @@ using testing_support::longFb2;
 
 const fs::path kBooks = FOLIVEX_BOOKS_DIR;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 TEST(BookConversion, EachStretchIsTheStartOfTheWholeTextInWholeLines) {
     testing_support::TempDir dir;

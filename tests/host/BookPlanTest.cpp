@@ -11,6 +11,7 @@
 #include "app/RunFixture.h"
 #include "host/BookInput.h"
 #include "host/BookRun.h"
+#include "support/FileBytes.h"
 #include "support/LongBook.h"
 
 namespace {
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::longFb2;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 struct Planned {
     int status = -1;

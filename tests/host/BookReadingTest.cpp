@@ -13,6 +13,7 @@
 #include "host/books/EpubReader.h"
 #include "host/books/HtmlText.h"
 #include "host/books/XmlInput.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,12 +23,7 @@ using host::books::BookKind;
 
 const fs::path kBooks = FOLIVEX_BOOKS_DIR;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

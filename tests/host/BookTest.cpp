@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Child.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -22,12 +23,7 @@ struct Outcome {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 // `env`: assignments put before the command, such as "TMPDIR='/x'".
 Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args,

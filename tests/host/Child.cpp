@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FileBytes.h"
+
 namespace host_test {
 
 namespace fs = std::filesystem;
@@ -106,12 +108,7 @@ bool waitForFile(const fs::path& file, Child& child, std::chrono::milliseconds l
     return true;
 }
 
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& path) { return testing_support::slurp(path); }
 
 std::string book(std::size_t chars) {
     std::string s;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "MadeLine.h"
+#include "support/FileBytes.h"
 #include "support/HardWrapped.h"
 #include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
@@ -27,12 +28,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 std::string quoted(const std::string& s) {
     std::string q = "'";

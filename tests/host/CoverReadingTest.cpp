@@ -8,6 +8,7 @@
 
 #include "host/books/BookCover.h"
 #include "host/books/CoverDecode.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ using host::books::decodeCover;
 
 const fs::path kBooks = FOLIVEX_BOOKS_DIR;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 struct Rgb {
     int r, g, b;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,12 +25,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testing_support::slurp;
 
 Outcome runFolivex(const testing_support::TempDir& dir, const std::vector<std::string>& args) {
     std::string cmd = std::string("'") + FOLIVEX_EXE + "'";
