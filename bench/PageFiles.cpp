@@ -67,6 +67,14 @@ void closeFile(int fd, const std::string& name) {
     if (::close(fd) != 0) fail("cannot close", name);
 }
 
+// A new file's bytes, marks and times, as the machine gives every file it makes.
+void fill(int fd, const std::vector<char>& bytes, const std::string& name) {
+    marks(fd, name);
+    writeAll(fd, bytes, name);
+    dated(fd, name);
+    closeFile(fd, name);
+}
+
 // One run into the new folder `path`: wall and CPU seconds.
 std::pair<double, double> run(const std::string& path, int pages) {
     if (::mkdir(path.c_str(), 0755) != 0) fail("cannot make", path);
@@ -93,10 +101,7 @@ std::pair<double, double> run(const std::string& path, int pages) {
                 fail("cannot take over", spare);
         }
         if (fd < 0) fail("cannot make", beside);
-        marks(fd, beside);
-        writeAll(fd, bitmap, beside);
-        dated(fd, beside);
-        closeFile(fd, beside);
+        fill(fd, bitmap, beside);
         if (::renameat2(dir, beside.c_str(), dir, name.c_str(), RENAME_NOREPLACE) != 0) fail("cannot move", beside);
 
         fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -106,10 +111,7 @@ std::pair<double, double> run(const std::string& path, int pages) {
 
         fd = ::openat(dir, beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0) fail("cannot make", beside);
-        marks(fd, beside);
-        writeAll(fd, jpeg, beside);
-        dated(fd, beside);
-        closeFile(fd, beside);
+        fill(fd, jpeg, beside);
         if (::renameat2(dir, beside.c_str(), dir, name.c_str(), RENAME_EXCHANGE) != 0) fail("cannot swap in", beside);
         spare = beside;
 
